@@ -1,0 +1,30 @@
+#include "confighandler.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QDebug>
+
+int main(int argc, char **argv)
+{
+    QApplication a(argc, argv);
+    MainWindow w;
+
+    qDebug() << "Main: [Reading config file]";
+    // Lives until the process ends, like the main window's own configuration object.
+    ConfigHandler *config = new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
+
+    if (config->get_fullscreen_enabled())
+        w.showFullScreen();
+    else
+        w.show();
+
+    if (config->get_cursor_enabled())
+        w.setCursor(Qt::ArrowCursor);
+    else
+        w.setCursor(Qt::BlankCursor);
+
+    qDebug() << "\n\nGUI Initialization complete.\n";
+    qDebug() << "============================\n";
+
+    return a.exec();
+}
