@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds RF Control with its simulator and tests, then runs the whole test suite.
+# Usage: scripts/test.sh [build directory, default: build]
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$top/build}"
+
+source "$top/scripts/deps.sh"
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"
+# Serial timing tests share the machine; a few at a time keeps their bounded waits honest.
+ctest --test-dir "$build" --output-on-failure -j4

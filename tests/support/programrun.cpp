@@ -1,0 +1,198 @@
+#include "programrun.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace {
+const char *const dataFiles[] = {"theme.css", "logo.png"};
+
+void waitAWhile(int ms)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+} // namespace
+
+QString rfcBinDir()
+{
+    const QString dir = qEnvironmentVariable("RFC_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+ProgramRun::ProgramRun(const QString &program) : programName(program)
+{
+    const QString bin = rfcBinDir();
+    QFile::copy(bin + "/" + programName, tempDir.filePath(programName));
+    QFile::setPermissions(tempDir.filePath(programName),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char *name : dataFiles)
+        if (QFileInfo::exists(bin + "/" + name))
+            QFile::copy(bin + "/" + name, tempDir.filePath(name));
+    process.setWorkingDirectory(tempDir.path());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ProgramRun::~ProgramRun()
+{
+    kill();
+    if (xvfb.state() != QProcess::NotRunning) {
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(3000))
+            xvfb.kill();
+        xvfb.waitForFinished(3000);
+    }
+}
+
+void ProgramRun::writeFile(const QString &name, const QString &content) const
+{
+    QFile file(tempDir.filePath(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content.toUtf8());
+}
+
+void ProgramRun::removeFile(const QString &name) const
+{
+    QFile::remove(tempDir.filePath(name));
+}
+
+bool ProgramRun::startXvfb()
+{
+    // Parallel tests each need a display of their own: take the first number whose lock is free.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int number = 100 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt) % 800);
+        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen",
+                                            "0", "1024x768x24"});
+        if (!xvfb.waitForStarted(5000))
+            return false;
+        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && xvfb.state() == QProcess::Running && !QFileInfo::exists(socket))
+            waitAWhile(20);
+        if (xvfb.state() == QProcess::Running && QFileInfo::exists(socket)) {
+            display = QStringLiteral(":%1").arg(number);
+            return true;
+        }
+        xvfb.kill();
+        xvfb.waitForFinished(2000);
+    }
+    return false;
+}
+
+bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (mode == Display::Xvfb) {
+        if (!startXvfb())
+            return false;
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    for (const QString &entry : extraEnvironment) {
+        const int eq = entry.indexOf('=');
+        if (eq > 0)
+            env.insert(entry.left(eq), entry.mid(eq + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.start(tempDir.filePath(programName), arguments);
+    return process.waitForStarted(5000);
+}
+
+QString ProgramRun::output()
+{
+    collected += QString::fromUtf8(process.readAll());
+    return collected;
+}
+
+int ProgramRun::outputCount(const QString &text)
+{
+    return output().count(text);
+}
+
+bool ProgramRun::waitForOutput(const QString &text, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!output().contains(text)) {
+        if (deadline.hasExpired())
+            return false;
+        if (process.state() == QProcess::NotRunning) {
+            process.waitForReadyRead(0);
+            return output().contains(text);
+        }
+        process.waitForReadyRead(50);
+    }
+    return true;
+}
+
+bool ProgramRun::waitForExit(int timeoutMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return true;
+    const bool finished = process.waitForFinished(timeoutMs);
+    output();
+    return finished;
+}
+
+void ProgramRun::kill()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(3000);
+    }
+    output();
+}
+
+QString ProgramRun::xdotool(const QStringList &arguments, int timeoutMs)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(1000);
+        return QString();
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+bool ProgramRun::windowExists(const QString &title)
+{
+    if (display.isEmpty())
+        return false;
+    return !xdotool({"search", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
+                .isEmpty();
+}
+
+bool ProgramRun::acknowledgeBox(const QString &title, int timeoutMs)
+{
+    if (display.isEmpty())
+        return false;
+    const QString pattern = "^" + QRegularExpression::escape(title) + "$";
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const QStringList ids = xdotool({"search", "--onlyvisible", "--name", pattern}).split('\n', Qt::SkipEmptyParts);
+        if (!ids.isEmpty()) {
+            const QString id = ids.last();
+            xdotool({"windowfocus", "--sync", id});
+            xdotool({"key", "Return"});
+            return true;
+        }
+        output();
+        if (process.state() == QProcess::NotRunning)
+            return false;
+        waitAWhile(50);
+    }
+    return false;
+}

@@ -1,0 +1,75 @@
+#ifndef PROGRAMRUN_H
+#define PROGRAMRUN_H
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the real rf-control the way it is installed: copied with its data files into a fresh
+// directory, where the test writes config.txt (and messages.txt) beside it.
+//
+//   ProgramRun run;                                   // copies rf-control, theme.css, logo.png
+//   run.writeFile("config.txt", "fullscreen_enabled = 0\nHALQ_port_1 = " + simLink + "\n");
+//   run.start();                                      // offscreen platform
+//   QVERIFY(run.waitForOutput("GUI Initialization complete.", 20000));
+//
+// With Display::Xvfb the program gets an X server of its own, so its message boxes can be
+// acknowledged from outside like an operator would (`acknowledgeBox`).
+class ProgramRun
+{
+public:
+    enum class Display { Offscreen, Xvfb };
+
+    explicit ProgramRun(const QString &program = QStringLiteral("rf-control"));
+    ~ProgramRun();
+    ProgramRun(const ProgramRun &) = delete;
+    ProgramRun &operator=(const ProgramRun &) = delete;
+
+    // Folder that holds the copied program and its files.
+    QString dir() const { return tempDir.path(); }
+    QString path(const QString &name) const { return tempDir.filePath(name); }
+    void writeFile(const QString &name, const QString &content) const;
+    void removeFile(const QString &name) const;
+
+    // Starts the program; extra environment entries are "NAME=value" (PATH for a fake sudo, say).
+    bool start(Display display = Display::Offscreen, const QStringList &extraEnvironment = {},
+               const QStringList &arguments = {});
+
+    // Everything the program wrote to stdout and stderr so far (console diagnostics).
+    QString output();
+    bool waitForOutput(const QString &text, int timeoutMs);
+    // Counts occurrences of text in the output so far.
+    int outputCount(const QString &text);
+
+    bool waitForExit(int timeoutMs);
+    bool running() const { return process.state() != QProcess::NotRunning; }
+    // Exit status as the operating system reports it (-1 from the program shows as 255).
+    int exitCode() const { return process.exitCode(); }
+    bool crashed() const { return process.exitStatus() == QProcess::CrashExit; }
+    void kill();
+
+    // Xvfb only: waits for a top-level window with this exact title, gives it the keyboard focus
+    // and presses Return (the OK button of a message box).
+    bool acknowledgeBox(const QString &title, int timeoutMs);
+    bool windowExists(const QString &title);
+    QString displayName() const { return display; }
+
+    QProcess &qprocess() { return process; }
+
+private:
+    bool startXvfb();
+    QString xdotool(const QStringList &arguments, int timeoutMs = 5000);
+
+    QTemporaryDir tempDir;
+    QString programName;
+    QProcess process;
+    QProcess xvfb;
+    QString display;
+    QString collected;
+};
+
+// Directory of the built executables (rf-control, sgsim), as ctest passes it.
+QString rfcBinDir();
+
+#endif // PROGRAMRUN_H
