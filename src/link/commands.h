@@ -1,1 +1,79 @@
-// Filled in by its own work.
+#ifndef COMMANDS_H
+#define COMMANDS_H
+
+#include <QSerialPort>
+#include <QString>
+
+// One free function per board command. Each builds one request line "$KEYWORD,channel,args...",
+// sends it through serialWriteRead and returns the board's raw reply unjudged (the power readings
+// parse their own reply; PWM triggering answers modes 2 and 3 itself).
+
+// Argument formats of the request lines.
+QString requestBool(bool value);     // "1" / "0"
+QString requestInt(int value);       // decimal integer
+QString requestTrunc(double value);  // truncated toward zero, as an integer
+QString requestG6(double value);     // six significant digits, Qt's 'g' form
+QString requestF1(double value);     // exactly one decimal
+
+// Set commands and actions.
+QString serial_setChannel(QSerialPort &serial, QString channel);
+QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input);
+QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input);
+QString serial_set_PA_type(QSerialPort &serial, QString channel, int PA_type);
+QString serial_set_clock_source(QSerialPort &serial, QString channel, int clock_source);
+QString serial_clearError(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_setAutoGain_enable(QSerialPort &serial, QString channel, bool input);
+QString serial_setAnalogInput(QSerialPort &serial, QString channel, bool enable, int modulator_select,
+                              double power_min, int ADC_min, double power_max, double ADC_max);
+QString serial_setFrequency(QSerialPort &serial, QString channel, double input_freq_MHz);
+QString serial_setPower_dbm(QSerialPort &serial, QString channel, double input_power_dbm);
+QString serial_setPower_watt(QSerialPort &serial, QString channel, double input_power_watt);
+QString serial_setPhase(QSerialPort &serial, QString channel, double input_phase);
+QString serial_setHalqPower_dbm(QSerialPort &serial, QString channel, double halq_power_dbm);
+QString serial_setMagnitude(QSerialPort &serial, QString channel, double magnitude);
+QString serial_setVGA_attenuation(QSerialPort &serial, QString channel, double attenuation_value);
+QString serial_setPWM_enable(QSerialPort &serial, QString channel, bool input, double input_percentage);
+QString serial_setPWM_DC(QSerialPort &serial, QString channel, double input_percentage);
+QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz, double correction_factor,
+                           double delay);
+QString serial_setPWM_triggering(QSerialPort &serial, QString channel, int PWM_trigger_mode, int slave_port,
+                                 int slave_pin, int master_port, int master_pin, int trigger_pulse,
+                                 int refresh_rate);
+QString serial_setDLL_enable(QSerialPort &serial, QString channel, bool input);
+QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low, double DLL_freq_high,
+                               double DLL_start_freq, double DLL_step_freq, double DLL_threshold,
+                               int DLL_main_delay);
+QString serial_setALL_enable(QSerialPort &serial, QString channel, bool input);
+QString serial_setALL_settings(QSerialPort &serial, QString channel, double lowerFreq, double upperFreq,
+                               double threshold);
+QString serial_set_DVGA_forward(QSerialPort &serial, QString channel, bool input, double attenuation);
+QString serial_set_DVGA_reflected(QSerialPort &serial, QString channel, bool input, double attenuation);
+
+// Queries.
+QString serial_getRF_status(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_get_PA_type(QSerialPort &serial, QString channel);
+QString serial_get_clock_source(QSerialPort &serial, QString channel);
+QString serial_getIdentity(QSerialPort &serial, QString channel);
+QString serial_getStatus(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_getVersion(QSerialPort &serial, QString channel);
+void serial_readPower_dbm(QSerialPort &serial, QString channel, double &frw, double &rfl,
+                          bool console_output_enabled);
+void serial_readPower_watt(QSerialPort &serial, QString channel, double &frw, double &rfl,
+                           bool console_output_enabled);
+QString serial_getTemperature(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_getFrequency(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_getPower_dbm(QSerialPort &serial, QString channel);
+QString serial_getPower_watt(QSerialPort &serial, QString channel);
+QString serial_getPhase(QSerialPort &serial, QString channel);
+QString serial_getHalqPower_dbm(QSerialPort &serial, QString channel);
+QString serial_getMagnitude(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_getVGA_attenuation(QSerialPort &serial, QString channel, bool console_output_enabled);
+QString serial_getPWM_settings(QSerialPort &serial, QString channel);
+QString serial_getDLL_status(QSerialPort &serial, QString channel);
+QString serial_getDLL_settings(QSerialPort &serial, QString channel);
+QString serial_getALL_status(QSerialPort &serial, QString channel);
+QString serial_getALL_settings(QSerialPort &serial, QString channel);
+QString serial_get_DVGA_forward(QSerialPort &serial, QString channel);
+QString serial_get_DVGA_reflected(QSerialPort &serial, QString channel);
+
+#endif // COMMANDS_H

@@ -1,1 +1,41 @@
-// Filled in by its own work.
+#ifndef TRANSPORT_H
+#define TRANSPORT_H
+
+#include "portlist.h"
+
+#include <QList>
+#include <QSerialPort>
+#include <QString>
+
+// Lowest layer of the board protocol: line settings, one request line for one reply line within
+// bounded waits, recovery from a lost reply, board port search and board reset. All calls block the
+// calling (GUI) thread; none starts a thread or a timer.
+
+// Sets the port name and the board's line settings (115200 8N1, no flow control, 63-byte read
+// buffer). Does not open the port.
+void serial_Setup(QSerialPort &serial, QString portname);
+
+// Drains pending input, writes tx plus "\n", reads one reply line. On a lost reply: packet-loss box,
+// up to five reconnect attempts and one resend; a request that cannot be completed ends the program
+// with status -1. Returns only a reply holding "\r\n".
+QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console);
+
+// Reads and logs ("BUFFER JUNK: ") input pending before a request; returns at once when none is.
+void serialClearBuffer(QSerialPort &serial);
+
+// Appends "\n", logs ("TX:\t") when asked, writes and waits up to 250 ms for the bytes to go out.
+void serialWrite(QSerialPort &serial, QString tx, bool output_to_console);
+
+// Reads into rx until it holds "\r\n" or the passes run out; a counter at or above the limit on
+// return means the reply was lost.
+void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int &message_fail_limit);
+
+// Candidate board ports: the configured HALQ_port_1 when it exists, otherwise every port with the
+// board's USB identifiers. Reads config.txt anew; logs, never shows a box or ends the program.
+QList<SerialPortRecord> serial_get_HALQ_port_quiet();
+
+// Sends "$RST," and the channel, then discards input until the board falls silent. Returns the
+// reset request's reply unjudged.
+QString serial_reset(QSerialPort &serial, QString channel);
+
+#endif // TRANSPORT_H
