@@ -1,20 +1,404 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "portlist.h"
+
+#include <QButtonGroup>
+#include <QListWidgetItem>
 #include <QMainWindow>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <cstdint>
 
 class ConfigHandler;
+class Numpad;
+class StatusCheck;
+class QPushButton;
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
 
-// Placeholder until the controller lands: reads the configuration so the program starts.
+namespace Ui {
+class MainWindow;
+}
+
+// The controller of the operator program: owns the form, the board port, the timers, the keypad editor
+// and the status supervisor, keeps every operator-settable value of the board and carries all slots of
+// the form. Its implementation is split into one source file per concern (mainwindow_*.cpp).
+//
+// Members are public so that the in-process tests can drive single operations and look at the state.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-private:
-    ConfigHandler *config;
+signals:
+    // Emitted by the reply checker for a reply of more than one line.
+    void buffer_fillup_detected();
+
+public slots:
+    // Readings, RF switch and board status
+    void get_PowerInOut();
+    void get_Temperature();
+    void get_IQmodVGA();
+    void SG_error_handler(uint32_t *error);
+    void SG_reset_handler();
+    void Suppress_RF_enable();
+    void on_pushButton_RF_enable_1_clicked();
+    void on_pushButton_unit_power_forward_1_clicked();
+    void on_pushButton_unit_power_reflected_1_clicked();
+    void on_pushButton_unit_S11_1_clicked();
+
+    // Notifications and warning banner
+    void show_notification(QString message, int time);
+    void show_notification(QString message);
+    void close_notification();
+    void show_warning(QString message);
+    void close_warning();
+
+    // Reply checker
+    void buffer_fillup_handler();
+
+    // Keypad keys
+    void on_numpadButton_0_clicked();
+    void on_numpadButton_1_clicked();
+    void on_numpadButton_2_clicked();
+    void on_numpadButton_3_clicked();
+    void on_numpadButton_4_clicked();
+    void on_numpadButton_5_clicked();
+    void on_numpadButton_6_clicked();
+    void on_numpadButton_7_clicked();
+    void on_numpadButton_8_clicked();
+    void on_numpadButton_9_clicked();
+    void on_numpadButton_period_clicked();
+    void on_numpadButton_backspace_clicked();
+    void on_numpadButton_clear_all_clicked();
+    void on_numpadButton_arrow_left_clicked();
+    void on_numpadButton_arrow_right_clicked();
+    void on_numpadButton_plus_clicked();
+    void on_numpadButton_minus_clicked();
+    void on_numpadButton_sign_clicked();
+    void on_numpadButton_ok_clicked();
+
+    // Parameter entry
+    void numpad_value_confirmed_handler(QPushButton *button, double *num);
+    void on_pushButton_frequency_1_clicked();
+    void on_pushButton_phase_1_clicked();
+    void on_pushButton_power_dbm_1_clicked();
+    void on_pushButton_power_watt_1_clicked();
+    void on_pushButton_PWM_frequency_1_clicked();
+    void on_pushButton_PWM_duty_cycle_1_clicked();
+    void on_pushButton_DLL_step_frequency_1_clicked();
+    void on_pushButton_DLL_threshold_1_clicked();
+    void on_pushButton_ALL_threshold_1_clicked();
+    void on_pushButton_power_dbm_standalone_1_clicked();
+    void on_pushButton_power_Halq_dbm_1_clicked();
+    void on_pushButton_VGA_attenuation_1_clicked();
+    void on_pushButton_IQMod_magnitude_1_clicked();
+    void on_pushButton_ALL_frequency_limit_upper_1_clicked();
+    void on_pushButton_ALL_frequency_limit_lower_1_clicked();
+    void on_pushButton_ALL_threshold_2_clicked();
+    void on_pushButton_DVGA_attenuation_forward_1_clicked();
+    void on_pushButton_DVGA_attenuation_reflected_1_clicked();
+    void on_pushButton_SWP_start_frequency_1_clicked();
+    void on_pushButton_SWP_stop_frequency_1_clicked();
+    void on_pushButton_SWP_step_frequency_1_clicked();
+    void on_pushButton_SWP_power_dbm_1_clicked();
+    void on_pushButton_SWP_power_watt_1_clicked();
+    void on_pushButton_DLL_frequency_limit_lower_1_clicked();
+    void on_pushButton_DLL_frequency_limit_upper_1_clicked();
+    void on_pushButton_DLL_start_frequency_1_clicked();
+    void on_pushButton_DLL_step_frequency_2_clicked();
+    void on_pushButton_DLL_threshold_2_clicked();
+    void on_pushButton_DLL_main_delay_1_clicked();
+    void on_pushButton_power_dbm_2_clicked();
+    void on_pushButton_power_watt_2_clicked();
+
+    // Operating modes and detector gain stages
+    void on_pushButton_CW_enable_1_clicked();
+    void on_pushButton_PWM_enable_1_clicked();
+    void on_pushButton_PWM_enable_1_clicked(bool state);
+    void on_pushButton_ALL_enable_1_clicked();
+    void on_pushButton_DLL_enable_1_clicked();
+    void on_pushButton_DVGA_amplifier_forward_1_clicked();
+    void on_pushButton_DVGA_amplifier_reflected_1_clicked();
+    void on_pushButton_ALL_reference_open_clicked();
+    void on_pushButton_ALL_reference_back_clicked();
+    void DLL_frequency_indication();
+
+    // Settings-page selectors
+    void on_pushButton_clock_source_standalone_1_clicked();
+    void on_pushButton_clock_source_master_1_clicked();
+    void on_pushButton_clock_source_slave_inline_1_clicked();
+    void on_pushButton_clock_source_slave_end_1_clicked();
+    void on_pushButton_PWM_triggering_free_running_1_clicked();
+    void on_pushButton_PWM_triggering_master_1_clicked();
+    void on_pushButton_PWM_triggering_slave_1_clicked();
+    void on_pushButton_power_control_normal_1_clicked();
+    void on_pushButton_power_control_analog_1_clicked();
+    void on_pushButton_power_control_feedforward_1_clicked();
+    void on_pushButton_power_control_amplifier_1_clicked();
+    void on_pushButton_external_triggering_OFF_1_clicked();
+    void on_pushButton_external_triggering_ON_1_clicked();
+
+    // Remote command mode
+    void on_pushButton_remote_command_OFF_1_clicked();
+    void on_pushButton_remote_command_USB_1_clicked();
+    void on_pushButton_remote_command_TCP_1_clicked();
+    void UART_RCM_Pass();
+    void UART_RCM_Return();
+    void UART_disconnected();
+    void TCP_RCM_Pass();
+    void TCP_RCM_Return();
+    void TCP_newConnection();
+    void TCP_disconnect_server();
+    void TCP_client_disconnected();
+    void RCM_controls_enable(bool enable);
+
+    // S11 sweep and plot
+    void on_pushButton_SWP_execute_1_clicked();
+    void on_pushButton_SWP_execute_2_clicked();
+    void on_pushButton_SWP_unit_clicked();
+    void on_pushButton_SWP_back_clicked();
+
+    // Menu bar, power menu and help page
+    void on_menu_home_Button_clicked();
+    void on_menu_ALL_Button_clicked();
+    void on_menu_settings_Button_clicked();
+    void on_menu_sweep_Button_clicked();
+    void on_menu_help_Button_clicked();
+    void on_menu_DLL_Button_clicked();
+    void on_menu_power_Button_clicked();
+    void on_pushButton_shutdown_controller_1_clicked();
+    void on_pushButton_reboot_controller_1_clicked();
+    void on_pushButton_exit_program_1_clicked();
+    void on_Exit_Yes_button_clicked();
+    void on_Exit_No_button_clicked();
+    void on_listWidget_currentItemChanged(QListWidgetItem *current, QListWidgetItem *previous);
+
+public:
+    // Board port discovery and reopening
+    QList<SerialPortRecord> get_HALQ_port();
+    QList<SerialPortRecord> get_RCM_port();
+    bool port_open(QSerialPort *port);
+
+    // Board start-up, safe reset, full restore and the refresh of every value button
+    void startup_sequence();
+    void safe_reset();
+    void reset_restore();
+    void sync_to_config();
+    void handle_SG_type();
+    void handle_config_targets();
+    void run_all_gets();
+    void update_labels();
+
+    // Readings, RF switch and board status
+    void change_power_reading_units(QPushButton *button);
+
+    // Firmware check
+    void version_control();
+
+    // Reply checker and read-back parsers
+    bool serial_parser(QString status);
+    void show_warning_popup(QString status);
+    void PWM_DCG_parser();
+    void PWM_DCG_PWM_trig_parser();
+    void PWM_DCG_frequency_parser();
+    void PWM_DCG_duty_cycle_parser();
+    void DLL_DLCG_parser();
+    void DLL_DLEG_parser();
+    void ALL_ALCG_parser();
+    void ALL_ALEG_parser();
+    void FCG_parser(bool console_output_enabled);
+    void PCG_parser();
+    void ECG_parser(bool console_output_enabled);
+    void GCG_parser(bool console_output_enabled);
+    void MCG_parser(bool console_output_enabled);
+    void PWRSGDG_parser();
+    void PTG_parser(bool console_output_enabled);
+    void PWRG_parser();
+    void PWRDG_parser();
+    void FWDG_parser();
+    void RFLG_parser();
+    void PATG_parser();
+    void CSG_parser();
+    void ST_parser(bool console_output_enabled);
+    void VER_parser();
+
+    // Parameter limits
+    void startup_check_minmax();
+    void ok_check_minmax(QPushButton *button);
+
+    // Parameter entry
+    void numpad_parameter_select(QPushButton *button, double *parameter, QString unit, int precision,
+                                 double scale, bool period_enable, bool sign_enable);
+
+    // Operating modes and detector gain stages
+    void PWM_mode_enable(bool state);
+    void ALL_mode_enable(bool state);
+    void DLL_mode_enable(bool state);
+    void DVGA_enable();
+    void show_PWM_settings(bool input);
+    void show_DLL_settings(bool input);
+    void show_ALL_settings(bool input);
+    void show_autogain_controls(bool enable);
+    void show_Amplifier_mode_controls(bool enable);
+    void show_power_dbm_standalone_controls(bool input);
+    void show_Halq_Power_controls(bool input);
+    void show_GCS_controls(bool input);
+    void show_MCS_controls(bool input);
+
+    // Settings-page selectors
+    void Chain_mode_handler();
+    void PWM_triggering_mode_handler();
+    void Power_control_mode_handler();
+    void External_triggering_handler();
+    void Analog_input_mode_enable(int state, int mode);
+    void External_triggering_enable(bool state);
+
+    // Remote command mode
+    void RCM_mode_handler();
+
+    // S11 sweep and plot
+    int SWP_run_sweep();
+    void SWP_draw_plot();
+
+    // Menu bar and power menu
+    void menuButton_manager(int menuButton_ID);
+
+    // Form and owned objects
+    Ui::MainWindow *ui = nullptr;
+    ConfigHandler *config = nullptr;
+    Numpad *numpad = nullptr;
+    StatusCheck *status_checker = nullptr;
+    QTimer *readings_timer = nullptr;
+    QTimer *notification_timer = nullptr;
+    QTcpServer *tcpServer = nullptr;
+    QTcpSocket *tcpSocket = nullptr;
+    QSerialPort SG_port;
+    QSerialPort RCM_port;
+    QSerialPortInfo *info = nullptr;
+    QString channel_select = QStringLiteral("1");
+    QString ipAddress;
+
+    // Mode integers
+    int PA_type = 0;
+    int power_control_mode = 0;
+    // Which quantity the analog input drives; 0 (the IQ magnitude) until a mode sets it, since ALL is
+    // off when the first restore reads it.
+    int AIS_modulation_source = 0;
+    int AIS_attenuation_value = 0;
+    int ext_trig_mode = 0;
+    int remote_command_mode = 0;
+    int clock_source = 0;
+    // No trigger mode yet, so the first restore sends the configured one to the board.
+    int PWM_trigger_mode = 0;
+
+    // Operator parameters (frequencies in Hz, DLL frequencies in MHz, powers in W or dBm, ALL values in
+    // V, attenuations and thresholds in dB, duty cycle and magnitude in %, phase in degrees, delays in ms)
+    double power_watt_value = 0.1;
+    double power_dbm_value = 20;
+    double freq_value = 2.45e9;
+    double phase_value = 0;
+    double power_dbm_standalone_value = 0;
+    double power_dbm_standalone_max = 30;
+    double power_dbm_standalone_min = -30;
+    double halq_power_value = 0;
+    double VGA_attenuation_value = 0;
+    double magnitude_value = 0;
+    bool PWM_enabled = false;
+    double PWM_freq_value = 1000;
+    double PWM_duty_cycle_value = 100;
+    double PWM_duty_cycle_min = 1;
+    double PWM_correction_factor = 0;
+    double PWM_delay = 0;
+    int PWM_master_port = 0;
+    int PWM_master_pin = 0;
+    int PWM_slave_port = 0;
+    int PWM_slave_pin = 0;
+    bool ALL_enabled = false;
+    double ALL_freqLimit_UP_value = 1.2;
+    double ALL_freqLimit_DOWN_value = 0.85;
+    double ALL_threshold_value = 0.2;
+    double DVGA_attenuation_forward = 9;
+    double DVGA_attenuation_reflected = 9;
+    bool DVGA_amplifier_forward_enabled = false;
+    bool DVGA_amplifier_reflected_enabled = false;
+    bool DLL_enabled = false;
+    double DLL_freqLimit_DOWN_value = 2400;
+    double DLL_freqLimit_UP_value = 2500;
+    double DLL_freq_start_value = 2400;
+    double DLL_freq_step_value = 1;
+    double DLL_threshold_value = 0.5;
+    double DLL_main_delay_value = 0;
+    double DLL_main_delay_min = 0;
+    double DLL_main_delay_max = 1000;
+    double DLL_threshold_max = 60;
+    double DLL_settle_frequency = 2433;
+    double SWP_start_freq = 2.4e9;
+    double SWP_stop_freq = 2.5e9;
+    double SWP_step_freq = 5e6;
+    double SWP_maximum_measure_points = 51;
+    double SWP_power_watt = 0.001;
+    double SWP_power_dbm = 0;
+
+    // Sweep data
+    QVector<double> SWP_freq_data;
+    QVector<double> SWP_frw_data;
+    QVector<double> SWP_rfl_data;
+    QVector<double> SWP_s11_dbm_data;
+    QVector<double> SWP_s11_watt_data;
+    QStringList SWP_data;
+    QString SWP_raw_data;
+    QString SWP_mode = QStringLiteral("dbm");
+
+    // Readings (powers in dBm)
+    double PowerFRW_Value = 0;
+    double PowerRFL_Value = 0;
+    double Temperature_Value = 0;
+    double Temperature_average = 0;
+    QVector<double> Temperature_array;
+    bool RF_enabled = false;
+
+    // Board identity and versions
+    QString SG_manufacturer = QStringLiteral("-");
+    QString SG_board_model = QStringLiteral("-");
+    QString SG_serial_number = QStringLiteral("-");
+    QString SG_firmware_version;
+    int firmware_version_actual[4] = {0, 0, 0, 0};
+    int firmware_version_requirement[4] = {0, 0, 0, 0};
+    QString vantor_GUI_version;
+    uint32_t SG_status = 0;
+    bool bootup = true;
+
+    // Help page items (inserted into no list)
+    QListWidgetItem listWidgetItem_system;
+    QListWidgetItem listWidgetItem_about;
+    QListWidgetItem listWidgetItem_license;
+    QListWidgetItem listWidgetItem_copyright;
+
+    // Button groups
+    QButtonGroup menu_buttonGroup;
+    QButtonGroup chain_mode_buttonGroup;
+    QButtonGroup RCM_buttonGroup;
+    QButtonGroup PWM_triggering_buttonGroup;
+    QButtonGroup Power_control_mode_buttonGroup;
+    QButtonGroup External_triggering_buttonGroup;
+    QButtonGroup controls_buttonGroup;
+
+    // Navigation and keypad state
+    int last_page_index = 0;
+    int power_menu_action = 0;
+    QPushButton *target_parameter_button = nullptr;
+    int precision = 0;
+    double scale_multiplier = 1;
 };
 
 #endif // MAINWINDOW_H
