@@ -1,1 +1,395 @@
-// Filled in by its own work.
+#include "commands.h"
+
+#include "transport.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include <cmath>
+
+namespace {
+
+// "$", keyword, ",", channel, then "," and each argument.
+QString request(const char *keyword, const QString &channel, const QStringList &arguments = {})
+{
+    QString line = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel;
+    for (const QString &argument : arguments)
+        line += QLatin1Char(',') + argument;
+    return line;
+}
+
+QString send(QSerialPort &serial, const char *keyword, const QString &channel, const QStringList &arguments,
+             bool output_to_console)
+{
+    return serialWriteRead(serial, request(keyword, channel, arguments), output_to_console);
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Reads forward and reflected power from a "$PPDG"/"$PPG" reply; leaves both untouched otherwise.
+void readPower(QSerialPort &serial, const QString &channel, const char *keyword, const char *consoleText,
+               double &frw, double &rfl, bool console_output_enabled)
+{
+    QString reply = send(serial, keyword, channel, {}, console_output_enabled);
+    reply.remove(QLatin1Char('\r'));
+    reply.remove(QLatin1Char('\n'));
+    const QString tag = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',');
+    if (!reply.contains(tag) || reply.contains(QLatin1String(",ERR")))
+        return;
+    const QStringList fields = reply.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (fields.size() < 4)
+        return;
+    frw = fields.at(2).toDouble();
+    rfl = fields.at(3).toDouble();
+    if (console_output_enabled)
+        qDebug().noquote() << QLatin1String(consoleText) << frw << "\t" << rfl;
+}
+
+} // namespace
+
+QString requestBool(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString requestInt(int value)
+{
+    return QString::number(value);
+}
+
+QString requestTrunc(double value)
+{
+    const double truncated = std::trunc(value);
+    // Only values a 64-bit integer holds convert; anything else keeps Qt's own text instead of
+    // an undefined conversion.
+    if (!(std::fabs(truncated) < 9.2e18))
+        return QString::number(truncated, 'f', 0);
+    return QString::number(static_cast<qint64>(truncated));
+}
+
+QString requestG6(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString requestF1(double value)
+{
+    return QString::number(value, 'f', 1);
+}
+
+// Set commands and actions.
+
+QString serial_setChannel(QSerialPort &serial, QString channel)
+{
+    return send(serial, "CHANS", channel, {}, true);
+}
+
+QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input)
+{
+    qDebug().noquote() << "setRF enable:" << boolText(input);
+    return send(serial, "ECS", channel, {requestBool(input)}, true);
+}
+
+QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input)
+{
+    qDebug().noquote() << "Idle mode is" << boolText(input);
+    return send(serial, "IDLES", channel, {requestBool(input)}, true);
+}
+
+QString serial_set_PA_type(QSerialPort &serial, QString channel, int PA_type)
+{
+    qDebug().noquote() << QStringLiteral("PATS = ") + channel + QLatin1Char(',') + requestInt(PA_type);
+    return send(serial, "PATS", channel, {requestInt(PA_type)}, true);
+}
+
+QString serial_set_clock_source(QSerialPort &serial, QString channel, int clock_source)
+{
+    qDebug().noquote() << QStringLiteral("CSS = ") + channel + QLatin1Char(',') + requestInt(clock_source);
+    return send(serial, "CSS", channel, {requestInt(clock_source)}, true);
+}
+
+QString serial_clearError(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "ERRC", channel, {}, console_output_enabled);
+}
+
+QString serial_setAutoGain_enable(QSerialPort &serial, QString channel, bool input)
+{
+    qDebug().noquote() << "Autogain enable = " << boolText(input);
+    return send(serial, "AGES", channel, {requestBool(input)}, true);
+}
+
+QString serial_setAnalogInput(QSerialPort &serial, QString channel, bool enable, int modulator_select,
+                              double power_min, int ADC_min, double power_max, double ADC_max)
+{
+    qDebug().noquote() << "$AIS," << channel << "," << boolText(enable) << "," << modulator_select << ","
+                       << power_min << "," << ADC_min << "," << power_max << ADC_max;
+    return send(serial, "AIS", channel,
+                {requestBool(enable), requestInt(modulator_select), requestG6(power_min), requestInt(ADC_min),
+                 requestG6(power_max), requestG6(ADC_max)},
+                true);
+}
+
+QString serial_setFrequency(QSerialPort &serial, QString channel, double input_freq_MHz)
+{
+    const QString value = requestG6(input_freq_MHz);
+    qDebug().noquote() << QStringLiteral("serial_setFrequency -> input value as string: ") + value;
+    return send(serial, "FCS", channel, {value}, true);
+}
+
+QString serial_setPower_dbm(QSerialPort &serial, QString channel, double input_power_dbm)
+{
+    const QString value = requestG6(input_power_dbm);
+    qDebug().noquote() << QStringLiteral("serial_setPower_dbm -> input value as string: ") + value;
+    return send(serial, "PWRDS", channel, {value}, true);
+}
+
+QString serial_setPower_watt(QSerialPort &serial, QString channel, double input_power_watt)
+{
+    const QString value = requestG6(input_power_watt);
+    qDebug().noquote() << QStringLiteral("serial_setPower_watt -> input value as string: ") + value;
+    return send(serial, "PWRS", channel, {value}, true);
+}
+
+QString serial_setPhase(QSerialPort &serial, QString channel, double input_phase)
+{
+    const QString value = requestTrunc(input_phase);
+    qDebug().noquote() << QStringLiteral("serial_setPhase -> input value as string: ") + value;
+    return send(serial, "PCS", channel, {value}, true);
+}
+
+QString serial_setHalqPower_dbm(QSerialPort &serial, QString channel, double halq_power_dbm)
+{
+    const QString value = requestG6(halq_power_dbm);
+    qDebug().noquote() << QStringLiteral("serial_setHalqPower_dbm -> input value as string: ") + value;
+    return send(serial, "PWRSGDS", channel, {value}, true);
+}
+
+QString serial_setMagnitude(QSerialPort &serial, QString channel, double magnitude)
+{
+    const QString value = requestTrunc(magnitude);
+    qDebug().noquote() << QStringLiteral("serial_setMagnitude -> input value as string: ") + value;
+    return send(serial, "MCS", channel, {value}, true);
+}
+
+QString serial_setVGA_attenuation(QSerialPort &serial, QString channel, double attenuation_value)
+{
+    qDebug().noquote() << "GCS Attenuation: " << attenuation_value;
+    return send(serial, "GCS", channel, {requestF1(attenuation_value)}, true);
+}
+
+QString serial_setPWM_enable(QSerialPort &serial, QString channel, bool input, double input_percentage)
+{
+    qDebug().noquote() << "setPWM enable:" << boolText(input);
+    // Switching PWM off is a duty cycle of 100 %.
+    const QString dutyCycle = input ? requestTrunc(input_percentage) : QStringLiteral("100");
+    return send(serial, "DCS", channel, {dutyCycle}, true);
+}
+
+QString serial_setPWM_DC(QSerialPort &serial, QString channel, double input_percentage)
+{
+    const QString value = requestTrunc(input_percentage);
+    qDebug().noquote() << QStringLiteral("serial_setPWM_DC -> input value as string: ") + value;
+    return send(serial, "DCS", channel, {value}, true);
+}
+
+QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz, double correction_factor,
+                           double delay)
+{
+    const QStringList values = {requestTrunc(input_freq_Hz), requestG6(correction_factor), requestG6(delay)};
+    qDebug().noquote() << QStringLiteral("serial_setPWM_freq -> input value as string: ") +
+                              values.join(QLatin1Char(','));
+    return send(serial, "DCFS", channel, values, true);
+}
+
+QString serial_setPWM_triggering(QSerialPort &serial, QString channel, int PWM_trigger_mode, int slave_port,
+                                 int slave_pin, int master_port, int master_pin, int trigger_pulse,
+                                 int refresh_rate)
+{
+    // The board takes only the mode; the port, pin, pulse and rate arguments are not sent.
+    Q_UNUSED(slave_port)
+    Q_UNUSED(slave_pin)
+    Q_UNUSED(master_port)
+    Q_UNUSED(master_pin)
+    Q_UNUSED(trigger_pulse)
+    Q_UNUSED(refresh_rate)
+    qDebug().noquote() << "trigger mode = " << PWM_trigger_mode;
+    if (PWM_trigger_mode == 2 || PWM_trigger_mode == 3) {
+        qDebug().noquote() << "this functionality is not yet supported";
+        return QStringLiteral("$DCTS,Function not supported yet.");
+    }
+    return send(serial, "DCTS", channel, {requestInt(PWM_trigger_mode)}, true);
+}
+
+QString serial_setDLL_enable(QSerialPort &serial, QString channel, bool input)
+{
+    qDebug().noquote() << "setDLL enable:" << boolText(input);
+    return send(serial, "DLES", channel, {requestBool(input)}, true);
+}
+
+QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low, double DLL_freq_high,
+                               double DLL_start_freq, double DLL_step_freq, double DLL_threshold,
+                               int DLL_main_delay)
+{
+    qDebug().noquote() << "$DLCS," << channel << "," << DLL_freq_low << "," << DLL_freq_high << ","
+                       << DLL_start_freq << "," << DLL_step_freq << "," << DLL_threshold << ","
+                       << DLL_main_delay;
+    return send(serial, "DLCS", channel,
+                {requestG6(DLL_freq_low), requestG6(DLL_freq_high), requestG6(DLL_start_freq),
+                 requestG6(DLL_step_freq), requestG6(DLL_threshold), requestInt(DLL_main_delay)},
+                true);
+}
+
+QString serial_setALL_enable(QSerialPort &serial, QString channel, bool input)
+{
+    qDebug().noquote() << "ALL Enabled = " << boolText(input);
+    return send(serial, "ALES", channel, {requestBool(input)}, true);
+}
+
+QString serial_setALL_settings(QSerialPort &serial, QString channel, double lowerFreq, double upperFreq,
+                               double threshold)
+{
+    qDebug().noquote() << "ALL ALCS -> " << lowerFreq << "," << upperFreq << "," << threshold;
+    return send(serial, "ALCS", channel, {requestG6(lowerFreq), requestG6(upperFreq), requestG6(threshold)},
+                true);
+}
+
+QString serial_set_DVGA_forward(QSerialPort &serial, QString channel, bool input, double attenuation)
+{
+    qDebug().noquote() << "DVGA FWDS -> " << boolText(input) << attenuation;
+    return send(serial, "FWDS", channel, {requestBool(input), requestG6(attenuation)}, true);
+}
+
+QString serial_set_DVGA_reflected(QSerialPort &serial, QString channel, bool input, double attenuation)
+{
+    qDebug().noquote() << "DVGA RFLS -> " << boolText(input) << attenuation;
+    return send(serial, "RFLS", channel, {requestBool(input), requestG6(attenuation)}, true);
+}
+
+// Queries.
+
+QString serial_getRF_status(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "ECG", channel, {}, console_output_enabled);
+}
+
+QString serial_get_PA_type(QSerialPort &serial, QString channel)
+{
+    return send(serial, "PATG", channel, {}, true);
+}
+
+QString serial_get_clock_source(QSerialPort &serial, QString channel)
+{
+    return send(serial, "CSG", channel, {}, true);
+}
+
+QString serial_getIdentity(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << "Requesting SG Board identity";
+    return send(serial, "IDN", channel, {}, true);
+}
+
+QString serial_getStatus(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    if (console_output_enabled)
+        qDebug().noquote() << "Requesting SG Board status";
+    return send(serial, "ST", channel, {}, console_output_enabled);
+}
+
+QString serial_getVersion(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << "Requesting firmware version";
+    return send(serial, "VER", channel, {}, true);
+}
+
+void serial_readPower_dbm(QSerialPort &serial, QString channel, double &frw, double &rfl,
+                          bool console_output_enabled)
+{
+    readPower(serial, channel, "PPDG", "serial_readPower_dbm: ", frw, rfl, console_output_enabled);
+}
+
+void serial_readPower_watt(QSerialPort &serial, QString channel, double &frw, double &rfl,
+                           bool console_output_enabled)
+{
+    readPower(serial, channel, "PPG", "serial_readPower_watt: ", frw, rfl, console_output_enabled);
+}
+
+QString serial_getTemperature(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "PTG", channel, {}, console_output_enabled);
+}
+
+QString serial_getFrequency(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "FCG", channel, {}, console_output_enabled);
+}
+
+QString serial_getPower_dbm(QSerialPort &serial, QString channel)
+{
+    return send(serial, "PWRDG", channel, {}, true);
+}
+
+QString serial_getPower_watt(QSerialPort &serial, QString channel)
+{
+    return send(serial, "PWRG", channel, {}, true);
+}
+
+QString serial_getPhase(QSerialPort &serial, QString channel)
+{
+    return send(serial, "PCG", channel, {}, true);
+}
+
+QString serial_getHalqPower_dbm(QSerialPort &serial, QString channel)
+{
+    return send(serial, "PWRSGDG", channel, {}, true);
+}
+
+QString serial_getMagnitude(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "MCG", channel, {}, console_output_enabled);
+}
+
+QString serial_getVGA_attenuation(QSerialPort &serial, QString channel, bool console_output_enabled)
+{
+    return send(serial, "GCG", channel, {}, console_output_enabled);
+}
+
+QString serial_getPWM_settings(QSerialPort &serial, QString channel)
+{
+    return send(serial, "DCG", channel, {}, true);
+}
+
+QString serial_getDLL_status(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << "get DLL enable status";
+    return send(serial, "DLEG", channel, {}, true);
+}
+
+QString serial_getDLL_settings(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << "get DLL settings";
+    return send(serial, "DLCG", channel, {}, true);
+}
+
+QString serial_getALL_status(QSerialPort &serial, QString channel)
+{
+    return send(serial, "ALEG", channel, {}, true);
+}
+
+QString serial_getALL_settings(QSerialPort &serial, QString channel)
+{
+    return send(serial, "ALCG", channel, {}, true);
+}
+
+QString serial_get_DVGA_forward(QSerialPort &serial, QString channel)
+{
+    return send(serial, "FWDG", channel, {}, true);
+}
+
+QString serial_get_DVGA_reflected(QSerialPort &serial, QString channel)
+{
+    return send(serial, "RFLG", channel, {}, true);
+}

@@ -1,1 +1,207 @@
-// Filled in by its own work.
+#include "transport.h"
+
+#include "confighandler.h"
+#include "terminate.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+constexpr int READ_BUFFER_SIZE = 63;
+constexpr int FIRST_BYTE_WAIT_MS = 1000;
+constexpr int PASS_WAIT_MS = 1;
+constexpr int FULL_BUFFER_WAIT_MS = 25;
+constexpr int WRITE_WAIT_MS = 250;
+constexpr int SILENCE_GAP_MS = 500;
+constexpr int MESSAGE_FAIL_LIMIT = 20;
+constexpr int RECONNECT_RETRIES = 5;
+constexpr int RECONNECT_PAUSE_MS = 1000;
+// A board that never falls silent must not hold the program: the drain gives up after this long,
+// the clearing after a reset (which may follow the board's boot output) after the second bound.
+constexpr int DRAIN_BOUND_MS = 5000;
+constexpr int RESET_CLEAR_BOUND_MS = 10000;
+
+const char *const CRLF = "\r\n";
+
+void showMessageLostAndExit()
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Message Lost"),
+                          QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
+                                         "Software will shut down."));
+    terminateProgram(-1);
+}
+
+// Up to five attempts to find the board's port again and reopen it; true once it is open.
+bool reconnect(QSerialPort &serial)
+{
+    for (int reconnect_attempts = 1; reconnect_attempts <= RECONNECT_RETRIES; ++reconnect_attempts) {
+        const QList<SerialPortRecord> ports = serial_get_HALQ_port_quiet();
+        if (!ports.isEmpty()) {
+            serial.setPortName(ports.first().portName);
+            qDebug().noquote() << ports.first().portName;
+            serial.close();
+            QThread::msleep(RECONNECT_PAUSE_MS);
+            if (serial.open(QIODevice::ReadWrite))
+                return true;
+        }
+        QThread::msleep(RECONNECT_PAUSE_MS);
+    }
+    return false;
+}
+
+} // namespace
+
+void serial_Setup(QSerialPort &serial, QString portname)
+{
+    serial.setPortName(portname);
+    serial.setBaudRate(QSerialPort::Baud115200, QSerialPort::AllDirections);
+    serial.setDataBits(QSerialPort::Data8);
+    serial.setParity(QSerialPort::NoParity);
+    serial.setStopBits(QSerialPort::OneStop);
+    serial.setFlowControl(QSerialPort::NoFlowControl);
+    serial.setReadBufferSize(READ_BUFFER_SIZE);
+}
+
+void serialClearBuffer(QSerialPort &serial)
+{
+    if (serial.bytesAvailable() <= 0)
+        return;
+    QString scavenge_RX;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (serial.waitForReadyRead(SILENCE_GAP_MS)) {
+        scavenge_RX += QString::fromUtf8(serial.readAll());
+        if (elapsed.elapsed() >= DRAIN_BOUND_MS) {
+            qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
+            break;
+        }
+    }
+    scavenge_RX += QString::fromUtf8(serial.readAll());
+    qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;
+}
+
+void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
+{
+    tx += QLatin1Char('\n');
+    if (output_to_console)
+        qDebug().noquote() << QStringLiteral("TX:\t") + tx;
+    QByteArray bytes = tx.toUtf8();
+    const int nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        bytes.truncate(nul);
+    serial.write(bytes);
+    serial.waitForBytesWritten(WRITE_WAIT_MS);
+}
+
+void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int &message_fail_limit)
+{
+    if (!serial.waitForReadyRead(FIRST_BYTE_WAIT_MS) && serial.bytesAvailable() <= 0) {
+        message_fail_counter = message_fail_limit;
+        return;
+    }
+    qint64 bytes = serial.bytesAvailable();
+    while (!rx.contains(QLatin1String(CRLF))) {
+        rx += QString::fromUtf8(serial.readAll());
+        // Only a full read buffer earns the longer wait for the rest of the reply.
+        if (bytes > READ_BUFFER_SIZE - 1) {
+            serial.waitForReadyRead(FULL_BUFFER_WAIT_MS);
+            bytes = serial.bytesAvailable();
+        }
+        if (++message_fail_counter >= message_fail_limit)
+            return;
+        if (!rx.contains(QLatin1String(CRLF)))
+            serial.waitForReadyRead(PASS_WAIT_MS);
+    }
+}
+
+QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
+{
+    QString rx;
+    int message_fail_counter = 0;
+    int message_fail_limit = MESSAGE_FAIL_LIMIT;
+
+    serialClearBuffer(serial);
+    serialWrite(serial, tx, output_to_console);
+    serialRead(serial, rx, message_fail_counter, message_fail_limit);
+
+    if (message_fail_counter >= message_fail_limit) {
+        QMessageBox::critical(nullptr, QStringLiteral("Packet Loss Detected!"),
+                              QStringLiteral("Cannot read data: packet loss detected.\n\n"
+                                             "Software will attempt to reconnect."));
+        qDebug().noquote() << QStringLiteral("Packet loss detected!");
+
+        if (!reconnect(serial))
+            showMessageLostAndExit();
+
+        qDebug().noquote() << QStringLiteral("resending the following command") << tx;
+        output_to_console = true;
+        message_fail_counter = 0;
+        // The lost attempt's partial text is dropped: kept in front, a complete but late line would
+        // make the reply look like two lines to the reply checker, which ends the program.
+        rx.clear();
+        serialClearBuffer(serial);
+        serialWrite(serial, tx, output_to_console);
+        serialRead(serial, rx, message_fail_counter, message_fail_limit);
+        if (message_fail_counter >= message_fail_limit)
+            showMessageLostAndExit();
+    }
+
+    if (output_to_console)
+        qDebug().noquote() << QStringLiteral("RX:\t") + rx + QLatin1Char('\n');
+    return rx;
+}
+
+QList<SerialPortRecord> serial_get_HALQ_port_quiet()
+{
+    ConfigHandler config(QCoreApplication::applicationDirPath() + QStringLiteral("/config.txt"));
+    QList<SerialPortRecord> ports;
+
+    const QString configured = config.get_HALQ_port(1);
+    if (!configured.isEmpty()) {
+        if (const std::optional<SerialPortRecord> port = findConfiguredPort(configured)) {
+            ports.append(*port);
+            qDebug().noquote() << port->portName;
+        }
+        if (ports.isEmpty())
+            qDebug().noquote() << QStringLiteral("Could not detect device on port") << configured;
+    } else {
+        const QList<SerialPortRecord> available = availableSerialPorts();
+        for (const SerialPortRecord &port : available) {
+            if (port.isSGBoard()) {
+                ports.append(port);
+                qDebug().noquote() << port.portName;
+            }
+        }
+        if (ports.isEmpty())
+            qDebug().noquote() << QStringLiteral("Could not auto-detect signal generator board");
+    }
+
+    if (ports.size() > 1)
+        qDebug().noquote() << QStringLiteral("Multiple signal generator boards found");
+    return ports;
+}
+
+QString serial_reset(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << QStringLiteral("Resetting SG board");
+    const QString reply = serialWriteRead(serial, QStringLiteral("$RST,") + channel, true);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    do {
+        serial.clear(QSerialPort::AllDirections);
+        if (elapsed.elapsed() >= RESET_CLEAR_BOUND_MS) {
+            qDebug().noquote()
+                << QStringLiteral("Input did not fall silent within %1 ms after reset").arg(RESET_CLEAR_BOUND_MS);
+            break;
+        }
+    } while (serial.waitForReadyRead(SILENCE_GAP_MS));
+    serial.clear(QSerialPort::AllDirections);
+
+    qDebug().noquote() << QStringLiteral("Serial buffer cleared after reset\n");
+    return reply;
+}
