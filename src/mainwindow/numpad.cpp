@@ -14,8 +14,8 @@ const QString sign_positive = QStringLiteral("+");
 const QString sign_negative = QStringLiteral("-");
 } // namespace
 
-Numpad::Numpad(int dec_length, int fract_length, QLabel *display, QLabel *unit_display, QPushButton *period_btn,
-               QPushButton *sign_btn)
+Numpad::Numpad(int dec_length, int fract_length, QLabel *display, QLabel *unit_display,
+               QPushButton *period_btn, QPushButton *sign_btn)
     : QObject(nullptr), decimal_length(dec_length), fractal_length(fract_length),
       min_input(std::pow(10.0, -fract_length)), max_input(std::pow(10.0, dec_length)), displaylabel(display),
       unitlabel(unit_display), period_button(period_btn), sign_button(sign_btn), blink_timer(new QTimer(this))
@@ -64,16 +64,46 @@ void Numpad::setSignButton(QPushButton *button)
     sign_button = button;
 }
 
-void Numpad::press_0() { add_number(0); }
-void Numpad::press_1() { add_number(1); }
-void Numpad::press_2() { add_number(2); }
-void Numpad::press_3() { add_number(3); }
-void Numpad::press_4() { add_number(4); }
-void Numpad::press_5() { add_number(5); }
-void Numpad::press_6() { add_number(6); }
-void Numpad::press_7() { add_number(7); }
-void Numpad::press_8() { add_number(8); }
-void Numpad::press_9() { add_number(9); }
+void Numpad::press_0()
+{
+    add_number(0);
+}
+void Numpad::press_1()
+{
+    add_number(1);
+}
+void Numpad::press_2()
+{
+    add_number(2);
+}
+void Numpad::press_3()
+{
+    add_number(3);
+}
+void Numpad::press_4()
+{
+    add_number(4);
+}
+void Numpad::press_5()
+{
+    add_number(5);
+}
+void Numpad::press_6()
+{
+    add_number(6);
+}
+void Numpad::press_7()
+{
+    add_number(7);
+}
+void Numpad::press_8()
+{
+    add_number(8);
+}
+void Numpad::press_9()
+{
+    add_number(9);
+}
 
 void Numpad::press_period()
 {
@@ -329,6 +359,6 @@ QString Numpad::highlighted_text()
     const int index = get_index_cursor();
     if (index < 0 || index >= numberstring.length())
         return numberstring;
-    return numberstring.left(index) + QLatin1String("<u>") + numberstring.mid(index, 1) + QLatin1String("</u>") +
-           numberstring.mid(index + 1);
+    return numberstring.left(index) + QLatin1String("<u>") + numberstring.mid(index, 1) +
+           QLatin1String("</u>") + numberstring.mid(index + 1);
 }

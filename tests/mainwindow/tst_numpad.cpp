@@ -14,7 +14,8 @@
 namespace {
 
 // The four widgets the editor drives, plus the parameter button it edits for.
-struct Keypad {
+struct Keypad
+{
     QWidget page;
     QLabel *display = new QLabel(&page);
     QLabel *unit = new QLabel(&page);
@@ -23,7 +24,8 @@ struct Keypad {
     QPushButton *target = new QPushButton(&page);
     Numpad numpad{5, 4, display, unit, period, sign};
 
-    void load(double *value, bool periodEnabled, bool signEnabled, double scale, const QString &unitText = "u")
+    void load(double *value, bool periodEnabled, bool signEnabled, double scale,
+              const QString &unitText = "u")
     {
         numpad.setOutputButton(target);
         numpad.load_value(value, unitText, periodEnabled, signEnabled, scale);
@@ -34,10 +36,9 @@ struct Keypad {
     {
         for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
             if (key.size() == 1 && key[0].isDigit()) {
-                void (Numpad::*digits[])() = {&Numpad::press_0, &Numpad::press_1, &Numpad::press_2,
-                                              &Numpad::press_3, &Numpad::press_4, &Numpad::press_5,
-                                              &Numpad::press_6, &Numpad::press_7, &Numpad::press_8,
-                                              &Numpad::press_9};
+                void (Numpad::*digits[])() = {
+                    &Numpad::press_0, &Numpad::press_1, &Numpad::press_2, &Numpad::press_3, &Numpad::press_4,
+                    &Numpad::press_5, &Numpad::press_6, &Numpad::press_7, &Numpad::press_8, &Numpad::press_9};
                 (numpad.*digits[key.toInt()])();
             } else if (key == ".") {
                 numpad.press_period();
@@ -77,11 +78,14 @@ struct Keypad {
 };
 
 // Records every confirmation the editor emits.
-struct Confirmations {
+struct Confirmations
+{
     explicit Confirmations(Numpad &numpad)
     {
         QObject::connect(&numpad, &Numpad::value_confirmed_signal,
-                         [this](QPushButton *button, double *number) { seen.append({button, number}); });
+                         [this](QPushButton *button, double *number) {
+                             seen.append({button, number});
+                         });
     }
     QVector<QPair<QPushButton *, double *>> seen;
 };
@@ -115,6 +119,7 @@ void NumpadTest::key_sequences_edit_the_number_data()
     QTest::addColumn<double>("confirmed");
 
     const double MHz = 1e-6;
+    // clang-format off
     // Loading and the first key
     QTest::newRow("frequency loads as MHz, cursor on last digit") << 2.45e9 << MHz << true << false << "" << "245[0]" << "+" << 2.45e9;
     QTest::newRow("first digit replaces the loaded number") << 2.45e9 << MHz << true << false << "5" << "[5]" << "+" << 5e6;
@@ -174,6 +179,7 @@ void NumpadTest::key_sequences_edit_the_number_data()
     QTest::newRow("sign key then digit: digit still replaces") << 12.0 << 1.0 << true << true << "S 7" << "[7]" << "-" << -7.0;
     QTest::newRow("sign key twice restores plus") << 12.0 << 1.0 << true << true << "S S" << "1[2]" << "+" << 12.0;
     QTest::newRow("stepping never changes the sign") << -0.5 << 1.0 << true << true << "-1" << "0.[4]" << "-" << -0.4;
+    // clang-format on
 }
 
 void NumpadTest::key_sequences_edit_the_number()
