@@ -11,3 +11,5 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 # Serial timing tests share the machine; a few at a time keeps their bounded waits honest.
 ctest --test-dir "$build" --output-on-failure -j4
+# The fuzz targets, briefly (a separate clang build with the sanitizers; CONTRIBUTING.md has a longer run).
+"$top/tests/fuzz/run.sh" "${RFC_FUZZ_SECONDS:-5}" "$build-fuzz"
