@@ -205,6 +205,9 @@ public:
     // Firmware check
     void version_control();
 
+    // How long a notification stays on screen unless its caller gives a time (ms).
+    static constexpr int default_notification_time = 8000;
+
     // Reply checker and read-back parsers
     bool serial_parser(QString status);
     void show_warning_popup(QString status);

@@ -1,1 +1,245 @@
-// Filled in by its own work.
+// Main window construction and teardown: member start values, form, button groups, configuration
+// switches, board port, board start-up, owned objects, connections, style and the readings timer.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "confighandler.h"
+#include "numpad.h"
+#include "sglink.h"
+#include "statuscheck.h"
+#include "terminate.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QMessageBox>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// The destructor's RF-off rounds end here, so a board that keeps reporting RF on cannot hold the exit.
+constexpr int teardown_rf_off_rounds = 10;
+
+// Visibility and enabled state both follow the configuration switch.
+void applySwitch(QWidget *widget, bool on)
+{
+    widget->setVisible(on);
+    widget->setEnabled(on);
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    // 2. The form; this also binds the on_<object>_<signal> slots by name.
+    ui->setupUi(this);
+
+    // 3. Program version and the oldest board firmware it supports.
+    const int requirement[4] = {1, 6, 4, 0};
+    std::copy(std::begin(requirement), std::end(requirement), firmware_version_requirement);
+    vantor_GUI_version = QStringLiteral("1.4.8.1");
+    qDebug() << "Vantor GUI " << vantor_GUI_version;
+    ui->GUI_version_label_2->setText(vantor_GUI_version);
+
+    // 4. Exclusive button groups, ids assigned automatically.
+    const QList<QPair<QButtonGroup *, QList<QAbstractButton *>>> groups = {
+        {&menu_buttonGroup,
+         {ui->menu_home_Button, ui->menu_ALL_Button, ui->menu_DLL_Button, ui->menu_sweep_Button,
+          ui->menu_settings_Button, ui->menu_help_Button, ui->menu_power_Button}},
+        {&chain_mode_buttonGroup,
+         {ui->pushButton_clock_source_standalone_1, ui->pushButton_clock_source_master_1,
+          ui->pushButton_clock_source_slave_inline_1, ui->pushButton_clock_source_slave_end_1}},
+        {&RCM_buttonGroup,
+         {ui->pushButton_remote_command_OFF_1, ui->pushButton_remote_command_USB_1,
+          ui->pushButton_remote_command_TCP_1}},
+        {&PWM_triggering_buttonGroup,
+         {ui->pushButton_PWM_triggering_free_running_1, ui->pushButton_PWM_triggering_master_1,
+          ui->pushButton_PWM_triggering_slave_1}},
+        {&Power_control_mode_buttonGroup,
+         {ui->pushButton_power_control_normal_1, ui->pushButton_power_control_analog_1,
+          ui->pushButton_power_control_feedforward_1, ui->pushButton_power_control_amplifier_1}},
+        {&External_triggering_buttonGroup,
+         {ui->pushButton_external_triggering_OFF_1, ui->pushButton_external_triggering_ON_1}},
+    };
+    for (const auto &group : groups) {
+        for (QAbstractButton *button : group.second)
+            group.first->addButton(button);
+        group.first->setExclusive(true);
+    }
+
+    // 5. The settings log keeps its last 100 lines.
+    ui->settings_plainTextEdit->setMaximumBlockCount(100);
+
+    // 6-7. Linear reading units and the home page; neither needs the configuration.
+    ui->pushButton_unit_S11_1->click();
+    ui->menu_home_Button->click();
+
+    // 8.
+    ui->label_DLL_frequency_lock_1->hide();
+    ui->label_DLL_frequency_lock_2->hide();
+    ui->label_DLL_frequency_lock_3->hide();
+    ui->label_notification->hide();
+    ui->label_error_message->hide();
+    ui->menu_help_Button->hide();
+    ui->menu_help_Button->setEnabled(false);
+    ui->pushButton_clock_source_slave_end_1->hide();
+
+    // 9-10.
+    notification_timer = new QTimer(this);
+    readings_timer = new QTimer(this);
+    config = new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
+
+    // 11. Optional controls by their configuration switches.
+    const bool pwm_triggering = config->get_support_PWM_triggering();
+    for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_PWM_triggering_free_running_1),
+                       static_cast<QWidget *>(ui->pushButton_PWM_triggering_master_1),
+                       static_cast<QWidget *>(ui->pushButton_PWM_triggering_slave_1),
+                       static_cast<QWidget *>(ui->PWM_triggering_label)})
+        applySwitch(w, pwm_triggering);
+
+    const bool chain_mode = config->get_support_chain_mode();
+    for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_clock_source_standalone_1),
+                       static_cast<QWidget *>(ui->pushButton_clock_source_master_1),
+                       static_cast<QWidget *>(ui->pushButton_clock_source_slave_inline_1),
+                       static_cast<QWidget *>(ui->label_clock_source_1)})
+        applySwitch(w, chain_mode);
+
+    const bool rcm_mode = config->get_support_RCM_mode();
+    for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_remote_command_OFF_1),
+                       static_cast<QWidget *>(ui->pushButton_remote_command_USB_1),
+                       static_cast<QWidget *>(ui->pushButton_remote_command_TCP_1),
+                       static_cast<QWidget *>(ui->RCM_label)})
+        applySwitch(w, rcm_mode);
+
+    const bool power_control = config->get_support_power_control_modes();
+    applySwitch(ui->pushButton_power_control_normal_1, power_control);
+    applySwitch(ui->label_power_control_mode_1, power_control);
+    applySwitch(ui->pushButton_power_control_analog_1, power_control && config->get_support_AIS_mode());
+    applySwitch(ui->pushButton_power_control_feedforward_1,
+                power_control && config->get_support_feedforward_control());
+    applySwitch(ui->pushButton_power_control_amplifier_1, power_control && config->get_support_amplifier_mode());
+
+    const bool ext_triggering = config->get_support_ext_triggering_mode();
+    for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_external_triggering_OFF_1),
+                       static_cast<QWidget *>(ui->pushButton_external_triggering_ON_1),
+                       static_cast<QWidget *>(ui->External_triggering_label)})
+        applySwitch(w, ext_triggering);
+
+    applySwitch(ui->menu_power_Button, config->get_menu_power_enabled());
+    applySwitch(ui->menu_settings_Button, config->get_menu_settings_enabled());
+    applySwitch(ui->menu_sweep_Button, config->get_menu_sweep_enabled());
+    applySwitch(ui->menu_home_Button, config->get_menu_home_enabled());
+    applySwitch(ui->menu_DLL_Button, config->get_menu_DLL_enabled());
+    applySwitch(ui->pushButton_CW_enable_1, config->get_controls_CW_enabled());
+    applySwitch(ui->pushButton_PWM_enable_1, config->get_controls_PWM_enabled());
+    applySwitch(ui->pushButton_DLL_enable_1, config->get_controls_DLL_enabled());
+
+    // 12.
+    channel_select = config->get_channel_select();
+
+    // 13. Board port, then the board start-up.
+    const QList<SerialPortRecord> ports = get_HALQ_port();
+    serial_Setup(SG_port, ports.first().portName);
+    if (!SG_port.open(QIODevice::ReadWrite)) {
+        qDebug() << "\nSerial Setup -> Error opening port: " << SG_port.errorString();
+        qDebug() << ">Check if serial port isn't engaged";
+        QMessageBox box(QMessageBox::Critical, "SERIAL CONNECTION ERROR",
+                        "Application could not connect to the signal generator board.\nSerial port error: " +
+                            SG_port.errorString(),
+                        QMessageBox::Ok);
+        box.exec();
+        qDebug() << "The serial connection could not be established. Terminating program.";
+        terminateProgram(-1);
+    }
+    qDebug() << "Serial Setup -> Connection Established";
+    startup_sequence();
+
+    // 14. Remote command mode objects; neither listens yet.
+    tcpServer = new QTcpServer(this);
+    tcpSocket = new QTcpSocket(this);
+
+    // 15. These two follow their switches only after the board start-up.
+    applySwitch(ui->menu_ALL_Button, config->get_menu_ALL_enabled());
+    applySwitch(ui->pushButton_ALL_enable_1, config->get_controls_ALL_enabled());
+
+    // 16. Keypad editor: 5 integer digits, 4 decimals.
+    numpad = new Numpad(5, 4, ui->numpadLabel_display, ui->numpadLabel_unit, ui->numpadButton_period,
+                        ui->numpadButton_sign);
+    connect(numpad, &Numpad::value_confirmed_signal, this, &MainWindow::numpad_value_confirmed_handler);
+
+    // 17. Status supervisor on the board port.
+    status_checker = new StatusCheck(&SG_port, channel_select,
+                                     QCoreApplication::applicationDirPath() + "/messages.txt",
+                                     config->get_console_output_enabled());
+
+    // 18.
+    connect(readings_timer, &QTimer::timeout, status_checker, &StatusCheck::poll_SG_error);
+    if (config->get_read_power())
+        connect(readings_timer, &QTimer::timeout, this, &MainWindow::get_PowerInOut);
+    connect(status_checker, &StatusCheck::SG_error_signal, this, &MainWindow::SG_error_handler);
+    connect(status_checker, &StatusCheck::reset_detected_signal, this, &MainWindow::SG_reset_handler);
+    connect(status_checker, &StatusCheck::RF_disabled_signal, this, &MainWindow::Suppress_RF_enable);
+
+    // 19.
+    ui->label_error_2->setText(status_checker->error_map.value("none"));
+
+    // 20. The temperature reading is decided once, from the PA type the start-up left.
+    if (config->get_read_temperature() > 0 && PA_type != 0 && PA_type != 1) {
+        connect(readings_timer, SIGNAL(timeout()), this, SLOT(get_Temperature()));
+    } else {
+        ui->label_temperature_1->hide();
+        ui->label_temperature_2->hide();
+        ui->label_temperature_3->hide();
+    }
+
+    // 21-22. Style sheet and logo beside the executable; a missing file simply gives no style.
+    QFile theme(QCoreApplication::applicationDirPath() + "/theme.css");
+    QString style;
+    if (theme.open(QIODevice::ReadOnly))
+        style = QString::fromUtf8(theme.readAll());
+    setStyleSheet(style);
+    ui->logo_label->setStyleSheet("image: url(" + QCoreApplication::applicationDirPath() +
+                                  "/logo.png);\nimage-position: top;\n");
+
+    // 23.
+    connect(this, SIGNAL(buffer_fillup_detected()), this, SLOT(buffer_fillup_handler()));
+
+    // 24-25.
+    RCM_mode_handler();
+    if (remote_command_mode < 1 && config->get_continuous_readings_enabled())
+        readings_timer->start(config->get_polling_rate_data());
+
+    // 26.
+    bootup = false;
+}
+
+MainWindow::~MainWindow()
+{
+    if (SG_port.isOpen()) {
+        if (remote_command_mode > 0)
+            ui->pushButton_remote_command_OFF_1->click();
+        ECG_parser(true);
+        int rounds = 0;
+        while (RF_enabled && rounds < teardown_rf_off_rounds) {
+            serial_setRF_enable(SG_port, channel_select, false);
+            ECG_parser(true);
+            ++rounds;
+        }
+        if (RF_enabled)
+            qDebug() << "RF still reported on after" << teardown_rf_off_rounds
+                     << "switch-off attempts; closing the board port anyway";
+    }
+    SG_port.close();
+    RCM_port.close();
+    // The keypad editor and the supervisor point into the form and the board port, so they go first.
+    delete numpad;
+    delete status_checker;
+    delete config;
+    delete ui;
+}

@@ -1,1 +1,560 @@
-// Filled in by its own work.
+// The reply checker that judges every set command's reply, and the read-back parsers that query one
+// setting each and store what a matching reply holds.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "confighandler.h"
+#include "conversions.h"
+#include "sglink.h"
+#include "terminate.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+// Reply patterns. Real fields are taken as "digits.digits" with a literal decimal point and an
+// optional minus sign, so "2450" never reads as 24 MHz and a negative dBm set point is not ignored.
+// The channel digits after the keyword are matched but not compared.
+const QString pattern_DCG = QStringLiteral(
+    R"(\$DCG,\d+,(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
+const QString pattern_DLCG = QStringLiteral(
+    R"(\$DLCG,\d+,(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
+const QString pattern_DLEG = QStringLiteral(R"(\$DLEG,\d+,(\d+)\r\n)");
+const QString pattern_ALCG = QStringLiteral(R"(\$ALCG,\d+,(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+)\r\n)");
+const QString pattern_ALEG = QStringLiteral(R"(\$ALEG,\d+,(\d+)\r\n)");
+const QString pattern_FCG = QStringLiteral(R"(\$FCG,\d+,(-?\d+)\.(\d+)\r\n)");
+const QString pattern_PCG = QStringLiteral(R"(\$PCG,\d+,(-?\d+)\.(\d+)\r\n)");
+const QString pattern_ECG = QStringLiteral(R"(\$ECG,\d+,(\d+)\r\n)");
+const QString pattern_GCG = QStringLiteral(R"(\$GCG,\d+,(-?\d+)\.(\d+)\r\n)");
+const QString pattern_MCG = QStringLiteral(R"(\$MCG,\d+,(-?\d+)\.(\d+)\r\n)");
+const QString pattern_PWRSGDG = QStringLiteral(R"(\$PWRSGDG,\d+,(-?\d+)\.(\d+)\r\n)");
+// The second group ends with the line end; the number still reads since the line end is white space.
+const QString pattern_PWRG = QStringLiteral(R"(\$PWRG,\d+,(-?\d+)\.(\d+\r\n))");
+const QString pattern_PWRDG = QStringLiteral(R"(\$PWRDG,\d+,(-?\d+)\.(\d+)\r\n)");
+const QString pattern_FWDG = QStringLiteral(R"(\$FWDG,\d+,(\d+),(-?\d+)\.(\d+)\r\n)");
+const QString pattern_RFLG = QStringLiteral(R"(\$RFLG,\d+,(\d+),(-?\d+)\.(\d+)\r\n)");
+const QString pattern_PATG = QStringLiteral(R"(\$PATG,\d+,(\d+)\r\n)");
+const QString pattern_CSG = QStringLiteral(R"(\$CSG,\d+,(\d+)\r\n)");
+const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
+
+// The board's PWM duty-cycle word: continuous wave and external triggering.
+constexpr int duty_cycle_continuous_wave = 100;
+constexpr int duty_cycle_external_trigger = 0;
+
+QRegularExpressionMatch matchReply(const QString &pattern, const QString &reply,
+                                   QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
+{
+    return QRegularExpression(pattern, options).match(reply);
+}
+
+// Groups g and g + 1 joined with a "." and read as one number; white space around it is ignored.
+double realField(const QRegularExpressionMatch &m, int g)
+{
+    return (m.captured(g) + "." + m.captured(g + 1)).trimmed().toDouble();
+}
+
+int intField(const QRegularExpressionMatch &m, int g)
+{
+    return m.captured(g).trimmed().toInt();
+}
+
+bool flagField(const QRegularExpressionMatch &m, int g)
+{
+    return intField(m, g) != 0;
+}
+
+// A number rounded to the given decimals through its trimmed fixed-notation text.
+double roundedThroughText(double value, int decimals)
+{
+    return zeroChopper(QString::number(value, 'f', decimals)).toDouble();
+}
+
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+bool MainWindow::serial_parser(QString status)
+{
+    bool result = true;
+
+    QStringList lines = status.split("\r\n", Qt::KeepEmptyParts);
+    lines.removeAll(QString());
+    if (lines.size() > 1) {
+        qDebug() << "status:" << lines << "status_list length: " << lines.size();
+        emit buffer_fillup_detected();
+    }
+
+    if (!status.contains(",OK\r\n")) {
+        show_warning_popup(status);
+
+        // The first tag found in the reply decides which setting is read back.
+        const QList<QPair<QString, std::function<void()>>> readBacks = {
+            {"$ECS,", [this] { ECG_parser(true); }},
+            {"$FCS,", [this] { FCG_parser(true); }},
+            {"$PCS,", [this] { PCG_parser(); }},
+            {"$ALCS,", [this] { ALL_ALCG_parser(); }},
+            {"$ALES,", [this] { ALL_ALEG_parser(); }},
+            {"$DLCS,", [this] { DLL_DLCG_parser(); }},
+            {"$DLES,", [this] { DLL_DLEG_parser(); }},
+            {"$DCS,", [this] { PWM_DCG_duty_cycle_parser(); }},
+            {"$DCFS,", [this] { PWM_DCG_frequency_parser(); }},
+            {"$DCTS,", [this] { PWM_DCG_PWM_trig_parser(); }},
+            {"$FWDS,", [this] { FWDG_parser(); }},
+            {"$RFLS,", [this] { RFLG_parser(); }},
+            {"$PWRS,", [this] { PWRG_parser(); }},
+            {"$PWRDS,", [this] { PWRDG_parser(); }},
+            {"$PATS,", [this] { PATG_parser(); }},
+            {"$CSS,", [this] { CSG_parser(); }},
+            {"$RST,",
+             [] {
+                 showBox(QMessageBox::Critical, "Reset failed",
+                         "Reset function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
+                         "full system restart is recommended.");
+             }},
+            {"$AGES,",
+             [] {
+                 showBox(QMessageBox::Critical, "Autogain set failed",
+                         "Autogain function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
+                         "full system restart is recommended.");
+             }},
+            {"$AIS,",
+             [] {
+                 showBox(QMessageBox::Critical, "Analog input enable failed",
+                         "Analog input function did not return 'OK'.\nSG board status may be compromised.\n"
+                         "Immediate full system restart is recommended.");
+             }},
+            {"$GCS,", [this] { GCG_parser(true); }},
+            {"$MCS,", [this] { MCG_parser(true); }},
+            {"$PWRSGDS,", [this] { PWRSGDG_parser(); }},
+        };
+        bool found = false;
+        for (const auto &readBack : readBacks) {
+            if (status.contains(readBack.first)) {
+                readBack.second();
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            qDebug() << "Unknown Command";
+        result = false;
+    }
+
+    update_labels();
+    return result;
+}
+
+void MainWindow::show_warning_popup(QString status)
+{
+    showBox(QMessageBox::Warning, "Communication Error", "Function returned Error:\n" + status);
+}
+
+void MainWindow::buffer_fillup_handler()
+{
+    showBox(QMessageBox::Warning, "Read buffer fill-up",
+            "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
+    terminateProgram(-1);
+}
+
+void MainWindow::PWM_DCG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    PWM_freq_value = intField(m, 1);
+    PWM_correction_factor = intField(m, 2);
+    PWM_trigger_mode = intField(m, 3);
+    PWM_slave_port = intField(m, 4);
+    PWM_slave_pin = intField(m, 5);
+    PWM_master_port = intField(m, 6);
+    PWM_master_pin = intField(m, 7);
+    PWM_delay = realField(m, 8);
+    const int duty_cycle = intField(m, 10);
+
+    if (duty_cycle == duty_cycle_continuous_wave) {
+        if (PWM_enabled)
+            ui->pushButton_PWM_enable_1->click();
+    } else if (duty_cycle == duty_cycle_external_trigger) {
+        if (ext_trig_mode != 1)
+            ui->pushButton_external_triggering_ON_1->click();
+    } else {
+        PWM_duty_cycle_value = duty_cycle;
+        if (!PWM_enabled)
+            ui->pushButton_PWM_enable_1->click();
+    }
+
+    qDebug() << "DCG_parser activating PWM_triggering_mode_handler:";
+    PWM_triggering_mode_handler();
+
+    if (config->get_console_output_enabled()) {
+        qDebug() << "PWM_freq_value " << PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
+        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
+        qDebug() << "PWM_master_port " << PWM_master_port;
+        qDebug() << "PWM_master_pin " << PWM_master_pin;
+        qDebug() << "PWM_delay " << PWM_delay;
+        qDebug() << "PWM_duty_cycle_value " << duty_cycle << " on SG board, but internally in GUI actually: "
+                 << PWM_duty_cycle_value;
+    }
+}
+
+void MainWindow::PWM_DCG_PWM_trig_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    PWM_trigger_mode = intField(m, 3);
+    PWM_slave_port = intField(m, 4);
+    PWM_slave_pin = intField(m, 5);
+    PWM_master_port = intField(m, 6);
+    PWM_master_pin = intField(m, 7);
+    PWM_triggering_mode_handler();
+
+    if (config->get_console_output_enabled()) {
+        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
+        qDebug() << "PWM_master_port " << PWM_master_port;
+        qDebug() << "PWM_master_pin " << PWM_master_pin;
+    }
+}
+
+void MainWindow::PWM_DCG_frequency_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    PWM_freq_value = intField(m, 1);
+    PWM_correction_factor = intField(m, 2);
+    PWM_delay = realField(m, 8);
+
+    if (config->get_console_output_enabled()) {
+        qDebug() << "PWM_freq_value " << PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
+        qDebug() << "PWM_delay " << PWM_delay;
+    }
+}
+
+void MainWindow::PWM_DCG_duty_cycle_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    const int duty_cycle = intField(m, 10);
+    QPushButton *pwm_button = ui->pushButton_PWM_enable_1;
+
+    if (duty_cycle == duty_cycle_continuous_wave || duty_cycle == duty_cycle_external_trigger) {
+        if (pwm_button->isChecked() || PWM_enabled) {
+            pwm_button->setChecked(false);
+            on_pushButton_PWM_enable_1_clicked(false);
+        }
+        if (duty_cycle == duty_cycle_continuous_wave) {
+            if (!ui->pushButton_external_triggering_OFF_1->isChecked()) {
+                ui->pushButton_external_triggering_OFF_1->setChecked(true);
+                on_pushButton_external_triggering_OFF_1_clicked();
+            }
+        } else if (!ui->pushButton_external_triggering_ON_1->isChecked()) {
+            ui->pushButton_external_triggering_ON_1->setChecked(true);
+            on_pushButton_external_triggering_ON_1_clicked();
+        }
+    } else {
+        PWM_duty_cycle_value = duty_cycle;
+        if (!PWM_enabled || !pwm_button->isChecked()) {
+            pwm_button->setChecked(true);
+            on_pushButton_PWM_enable_1_clicked(true);
+        }
+        if (!ui->pushButton_external_triggering_OFF_1->isChecked()) {
+            ui->pushButton_external_triggering_OFF_1->setChecked(true);
+            on_pushButton_external_triggering_OFF_1_clicked();
+        }
+    }
+
+    if (config->get_console_output_enabled())
+        qDebug() << "PWM_duty_cycle_value " << duty_cycle << " on SG board, but internally in GUI actually: "
+                 << PWM_duty_cycle_value;
+}
+
+void MainWindow::DLL_DLCG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DLCG, serial_getDLL_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    DLL_freqLimit_DOWN_value = realField(m, 1);
+    DLL_freqLimit_UP_value = realField(m, 3);
+    DLL_freq_start_value = realField(m, 5);
+    DLL_freq_step_value = realField(m, 7);
+    DLL_threshold_value = realField(m, 9);
+    DLL_main_delay_value = intField(m, 11);
+
+    if (config->get_console_output_enabled()) {
+        qDebug() << "DLL_freqLimit_DOWN_value " << DLL_freqLimit_DOWN_value;
+        qDebug() << "DLL_freqLimit_UP_value " << DLL_freqLimit_UP_value;
+        qDebug() << "DLL_freq_start_value " << DLL_freq_start_value;
+        qDebug() << "DLL_freq_step_value " << DLL_freq_step_value;
+        qDebug() << "DLL_threshold_value " << DLL_threshold_value;
+        qDebug() << "DLL_main_delay_value" << DLL_main_delay_value;
+    }
+}
+
+void MainWindow::DLL_DLEG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_DLEG, serial_getDLL_status(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    DLL_enabled = flagField(m, 1);
+    qDebug() << "DLL_enabled" << DLL_enabled;
+}
+
+void MainWindow::ALL_ALCG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_ALCG, serial_getALL_settings(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    ALL_freqLimit_DOWN_value = realField(m, 1);
+    ALL_freqLimit_UP_value = realField(m, 3);
+    ALL_threshold_value = realField(m, 5);
+
+    if (config->get_console_output_enabled()) {
+        qDebug() << "ALL_freqLimit_DOWN_value" << ALL_freqLimit_DOWN_value;
+        qDebug() << "ALL_freqLimit_UP_value" << ALL_freqLimit_UP_value;
+        qDebug() << "ALL_threshold_value" << ALL_threshold_value;
+    }
+}
+
+void MainWindow::ALL_ALEG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_ALEG, serial_getALL_status(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    ALL_enabled = flagField(m, 1);
+    qDebug() << "ALL_enabled" << ALL_enabled;
+}
+
+void MainWindow::FCG_parser(bool console_output_enabled)
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_FCG, serial_getFrequency(SG_port, channel_select, console_output_enabled));
+    if (!m.hasMatch())
+        return;
+
+    // The reply is in MHz, the member in Hz.
+    freq_value = realField(m, 1) * 1000000;
+    if (console_output_enabled)
+        qDebug() << "freq_value" << QString::number(freq_value, 'f', 3);
+}
+
+void MainWindow::PCG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_PCG, serial_getPhase(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    phase_value = realField(m, 1);
+    qDebug() << "phase_value" << phase_value;
+}
+
+void MainWindow::ECG_parser(bool console_output_enabled)
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_ECG, serial_getRF_status(SG_port, channel_select, console_output_enabled));
+    if (!m.hasMatch())
+        return;
+
+    RF_enabled = flagField(m, 1);
+    if (console_output_enabled)
+        qDebug() << "RF_enabled" << RF_enabled;
+}
+
+void MainWindow::GCG_parser(bool console_output_enabled)
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_GCG, serial_getVGA_attenuation(SG_port, channel_select, console_output_enabled));
+    if (!m.hasMatch())
+        return;
+
+    const double attenuation = realField(m, 1);
+    AIS_attenuation_value = static_cast<int>(attenuation);
+    VGA_attenuation_value = attenuation;
+    if (console_output_enabled)
+        qDebug() << "VGA attenuation value: " << VGA_attenuation_value;
+}
+
+void MainWindow::MCG_parser(bool console_output_enabled)
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_MCG, serial_getMagnitude(SG_port, channel_select, console_output_enabled));
+    if (!m.hasMatch())
+        return;
+
+    magnitude_value = realField(m, 1);
+    if (console_output_enabled)
+        qDebug() << "Magnitude value: " << magnitude_value;
+}
+
+void MainWindow::PWRSGDG_parser()
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_PWRSGDG, serial_getHalqPower_dbm(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    halq_power_value = realField(m, 1);
+    qDebug() << "Halq Power value:" << halq_power_value;
+}
+
+void MainWindow::PTG_parser(bool console_output_enabled)
+{
+    const QString reply = serial_getTemperature(SG_port, channel_select, console_output_enabled);
+    if (!reply.contains("$PTG,") || !reply.contains("\r\n") || reply.contains("ERR"))
+        return;
+
+    // A reply too short to hold the temperature piece is treated like one that fails the test.
+    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
+    if (pieces.size() < 3)
+        return;
+
+    Temperature_Value = pieces.at(2).trimmed().toDouble();
+    if (console_output_enabled)
+        qDebug() << "Temperature_Value: " << Temperature_Value;
+}
+
+void MainWindow::PWRG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_PWRG, serial_getPower_watt(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    power_watt_value = realField(m, 1);
+    power_dbm_value = roundedThroughText(convert_watt_to_dbm(power_watt_value), 6);
+    qDebug() << "power_watt_value" << power_watt_value;
+    qDebug() << "power_dbm_value" << power_dbm_value << "\n";
+    if (PA_type == 1)
+        power_dbm_standalone_value = power_dbm_value;
+}
+
+void MainWindow::PWRDG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_PWRDG, serial_getPower_dbm(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    power_dbm_value = realField(m, 1);
+    power_watt_value = roundedThroughText(convert_dbm_to_watt(power_dbm_value), 1);
+    qDebug() << "power_dbm_value" << power_dbm_value;
+    qDebug() << "power_watt_value" << power_watt_value;
+    if (PA_type == 1) {
+        power_dbm_standalone_value = realField(m, 1);
+        qDebug() << "power_dbm_standalone_value" << power_dbm_standalone_value;
+    }
+    qDebug() << "";
+}
+
+void MainWindow::FWDG_parser()
+{
+    if (!config->get_support_DVGA())
+        return;
+    const QString reply = serial_get_DVGA_forward(SG_port, channel_select);
+    // The stored stages are the operator's settings for ALL; with ALL off the board runs the defaults.
+    if (!ALL_enabled)
+        return;
+    const QRegularExpressionMatch m = matchReply(pattern_FWDG, reply);
+    if (!m.hasMatch())
+        return;
+
+    DVGA_amplifier_forward_enabled = flagField(m, 1);
+    DVGA_attenuation_forward = realField(m, 2);
+    qDebug() << "DVGA_amplifier_forward_enabled" << DVGA_amplifier_forward_enabled;
+    qDebug() << "DVGA_attenuation_forward" << DVGA_attenuation_forward;
+}
+
+void MainWindow::RFLG_parser()
+{
+    if (!config->get_support_DVGA())
+        return;
+    const QString reply = serial_get_DVGA_reflected(SG_port, channel_select);
+    if (!ALL_enabled)
+        return;
+    const QRegularExpressionMatch m = matchReply(pattern_RFLG, reply);
+    if (!m.hasMatch())
+        return;
+
+    DVGA_amplifier_reflected_enabled = flagField(m, 1);
+    DVGA_attenuation_reflected = realField(m, 2);
+    qDebug() << "DVGA_amplifier_reflected_enabled" << DVGA_amplifier_reflected_enabled;
+    qDebug() << "DVGA_attenuation_reflected" << DVGA_attenuation_reflected;
+}
+
+void MainWindow::PATG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_PATG, serial_get_PA_type(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    PA_type = intField(m, 1);
+    qDebug() << "PA_type" << PA_type;
+}
+
+void MainWindow::CSG_parser()
+{
+    const QRegularExpressionMatch m = matchReply(pattern_CSG, serial_get_clock_source(SG_port, channel_select));
+    if (!m.hasMatch())
+        return;
+
+    clock_source = intField(m, 1);
+    qDebug() << "clock_source" << clock_source;
+}
+
+void MainWindow::ST_parser(bool console_output_enabled)
+{
+    const QRegularExpressionMatch m =
+        matchReply(pattern_ST, serial_getStatus(SG_port, channel_select, console_output_enabled),
+                   QRegularExpression::CaseInsensitiveOption);
+    if (!m.hasMatch())
+        return;
+
+    // Hexadecimal, an optional "0x" accepted; text that is not hexadecimal reads 0.
+    SG_status = m.captured(2).toUInt(nullptr, 16);
+    if (console_output_enabled)
+        qDebug() << "Error status: " << QString("0x%1").arg(SG_status, 0, 16);
+}
+
+void MainWindow::VER_parser()
+{
+    const QString reply = serial_getVersion(SG_port, channel_select);
+    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
+
+    // A reply too short to hold all four numbers is treated like one that fails the test.
+    if (reply.contains("$VER,") && reply.contains("\r\n") && pieces.size() >= 7) {
+        for (int i = 0; i < 4; ++i)
+            firmware_version_actual[i] = pieces.at(3 + i).trimmed().toInt();
+        SG_firmware_version = QString("%1.%2.%3")
+                                  .arg(firmware_version_actual[0])
+                                  .arg(firmware_version_actual[1])
+                                  .arg(firmware_version_actual[2]);
+        if (firmware_version_actual[3] > 0)
+            SG_firmware_version += "." + QString::number(firmware_version_actual[3]);
+    } else {
+        SG_firmware_version = reply.mid(8);
+        SG_firmware_version.chop(2);
+    }
+    qDebug() << "Firmware version: " << SG_firmware_version;
+}

@@ -1,1 +1,118 @@
-// Filled in by its own work.
+// Board port discovery at start-up, remote-cable discovery and reopening the board port after a reset.
+
+#include "mainwindow.h"
+
+#include "confighandler.h"
+#include "sglink.h"
+#include "terminate.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QThread>
+
+namespace {
+
+// Reopening budget: 100 attempts, 100 ms apart (10 s in all).
+constexpr int reopen_attempts = 100;
+constexpr int reopen_wait_ms = 100;
+
+void showCritical(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+QList<SerialPortRecord> MainWindow::get_HALQ_port()
+{
+    QList<SerialPortRecord> candidates;
+    const QString configured = config->get_HALQ_port(1);
+
+    if (!configured.isEmpty()) {
+        // A configured name is never followed by a search by USB identifiers.
+        if (const std::optional<SerialPortRecord> port = findConfiguredPort(configured)) {
+            candidates.append(*port);
+            qDebug() << port->portName;
+        }
+        if (candidates.isEmpty())
+            showCritical("COULD NOT DETECT DEVICE",
+                         "No device detected at specified port: " + configured +
+                             "\nSerial connection cannot be established.\n\n1. Ensure signal generator board is "
+                             "connected.\n2. Ensure the correct port name is specified at HALQ_port_1 in "
+                             "config.txt.\n3. Try again.");
+    } else {
+        for (const SerialPortRecord &port : availableSerialPorts()) {
+            if (port.isSGBoard()) {
+                candidates.append(port);
+                qDebug() << port.portName;
+            }
+        }
+        if (candidates.isEmpty())
+            showCritical("COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD",
+                         "No signal generator board auto-detected at any port.\nSerial connection cannot be "
+                         "established.\n\n1. Ensure signal generator board is connected.\n2. Try again.\n3. If "
+                         "problem persist try configuring a port name for HALQ_port_1 in config.txt");
+    }
+
+    if (candidates.size() > 1)
+        qDebug() << "Multiple signal generator boards found";
+    if (candidates.isEmpty())
+        terminateProgram(-1);
+    return candidates;
+}
+
+QList<SerialPortRecord> MainWindow::get_RCM_port()
+{
+    QList<SerialPortRecord> candidates;
+    const QList<SerialPortRecord> ports = availableSerialPorts();
+
+    for (const SerialPortRecord &port : ports) {
+        if (port.hasUsbIdentifiers(RCM_CABLE_VENDOR_ID, RCM_CABLE_PRODUCT_ID)) {
+            candidates.append(port);
+            qDebug() << port.portName;
+        }
+    }
+    if (candidates.isEmpty()) {
+        // Any port that shares neither identifier with the board (a port without identifiers reads 0).
+        for (const SerialPortRecord &port : ports) {
+            if (port.vendorIdentifier != SG_BOARD_VENDOR_ID && port.productIdentifier != SG_BOARD_PRODUCT_ID) {
+                candidates.append(port);
+                qDebug() << port.portName;
+            }
+        }
+    }
+
+    if (candidates.size() > 1)
+        qDebug() << "Multiple RCM cables found";
+    else if (candidates.isEmpty())
+        qDebug() << "No RCM cables found";
+    return candidates;
+}
+
+bool MainWindow::port_open(QSerialPort *port)
+{
+    for (int attempt = 0; attempt < reopen_attempts; ++attempt) {
+        if (port == &SG_port && SG_port.error() != QSerialPort::NoError) {
+            qDebug() << SG_port.error() << SG_port.errorString();
+            SG_port.close();
+            const QList<SerialPortRecord> found = serial_get_HALQ_port_quiet();
+            if (!found.isEmpty()) {
+                SG_port.setPortName(found.first().portName);
+                qDebug() << found.first().portName;
+            }
+        }
+
+        QThread::msleep(reopen_wait_ms);
+        qDebug().nospace() << "Connection attempt: " << attempt + 1 << "/" << reopen_attempts;
+
+        if (port->open(QIODevice::ReadWrite)) {
+            qDebug() << "Connection successful.";
+            return true;
+        }
+    }
+
+    showCritical("Communication dropped",
+                 "Failed to reconnect to Halq board following a reset\n Software will shutdown");
+    terminateProgram(-1);
+}
