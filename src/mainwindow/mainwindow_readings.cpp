@@ -1,1 +1,174 @@
-// Filled in by its own work.
+// The live side of the main page: the RF switch, the readings the readings timer drives (power with S11
+// or reflection, averaged PA temperature, IQ magnitude and VGA attenuation), the reading units, and the
+// reactions to the status supervisor (error word, board reset, RF switched off by the board).
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "confighandler.h"
+#include "conversions.h"
+#include "sglink.h"
+#include "statuscheck.h"
+
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// S11 and reflection are shown only from this forward power on (dBm).
+constexpr double reflection_threshold_dbm = 30;
+
+const QString rf_on_text = QStringLiteral("RF is ON");
+const QString rf_off_text = QStringLiteral("RF is OFF");
+const QString no_reading_text = QStringLiteral("-");
+
+// A power in dBm as the label shows it: watt when the unit button is checked, else dBm; 1 decimal.
+QString powerText(double dbm, bool watt)
+{
+    return QString::number(watt ? convert_dbm_to_watt(dbm) : dbm, 'f', 1);
+}
+
+// S11 in dB, or the reflection in percent, below the threshold "-" (a forward power that is not a
+// number fails the test too).
+QString reflectionText(double frw_dbm, double rfl_dbm, bool percent)
+{
+    if (!(frw_dbm >= reflection_threshold_dbm))
+        return no_reading_text;
+    if (percent)
+        return QString::number(convert_dbm_to_watt(rfl_dbm) / convert_dbm_to_watt(frw_dbm) * 100, 'f', 0);
+    return QString::number(rfl_dbm - frw_dbm, 'f', 1);
+}
+
+// Redraws the three reading labels from the stored readings, each in the unit of its own button.
+void drawPowerReadings(MainWindow &w)
+{
+    w.ui->label_power_forward->setText(
+        powerText(w.PowerFRW_Value, w.ui->pushButton_unit_power_forward_1->isChecked()));
+    w.ui->label_power_reflected->setText(
+        powerText(w.PowerRFL_Value, w.ui->pushButton_unit_power_reflected_1->isChecked()));
+    w.ui->label_s11_value->setText(
+        reflectionText(w.PowerFRW_Value, w.PowerRFL_Value, w.ui->pushButton_unit_S11_1->isChecked()));
+}
+
+} // namespace
+
+void MainWindow::on_pushButton_RF_enable_1_clicked()
+{
+    // The controller's belief is inverted; the button's checked state is not consulted.
+    RF_enabled = !RF_enabled;
+    // The text and timer follow the requested state even when a refused reply's read-back changes
+    // RF_enabled inside the reply checker.
+    const bool switched_on = RF_enabled;
+    serial_parser(serial_setRF_enable(SG_port, channel_select, switched_on));
+
+    const bool continuous = config->get_continuous_readings_enabled();
+    if (switched_on) {
+        ui->pushButton_RF_enable_1->setText(rf_on_text);
+        if (!continuous)
+            readings_timer->start(config->get_polling_rate_data());
+    } else {
+        ui->pushButton_RF_enable_1->setText(rf_off_text);
+        if (!continuous)
+            readings_timer->stop();
+    }
+}
+
+void MainWindow::get_PowerInOut()
+{
+    // Read into fresh values so that a refused or malformed reply (which leaves them untouched) keeps
+    // the stored readings as they are instead of compensating them a second time.
+    double frw = std::numeric_limits<double>::quiet_NaN();
+    double rfl = std::numeric_limits<double>::quiet_NaN();
+    serial_readPower_dbm(SG_port, channel_select, frw, rfl, config->get_console_output_enabled());
+    if (!std::isnan(frw) && !std::isnan(rfl)) {
+        // Averaged detector readings under PWM are raised back to the pulse power.
+        if (config->get_duty_cycle_compensation_enabled() && PWM_enabled) {
+            const double compensation = convert_percent_to_dB(PWM_duty_cycle_value);
+            frw += compensation;
+            rfl += compensation;
+        }
+        PowerFRW_Value = frw;
+        PowerRFL_Value = rfl;
+    }
+    drawPowerReadings(*this);
+}
+
+void MainWindow::get_Temperature()
+{
+    PTG_parser(config->get_console_output_enabled());
+    const int window = config->get_read_temperature();
+    while (!Temperature_array.isEmpty() && Temperature_array.size() > window)
+        Temperature_array.removeFirst();
+    Temperature_array.append(Temperature_Value);
+
+    double sum = 0;
+    for (double reading : Temperature_array)
+        sum += reading;
+    Temperature_average = sum / Temperature_array.size();
+    ui->label_temperature_2->setText(QString::number(Temperature_average, 'f', 1));
+}
+
+void MainWindow::get_IQmodVGA()
+{
+    MCG_parser(false);
+    GCG_parser(false);
+    ui->pushButton_VGA_attenuation_1->setText(zeroChopper(QString::number(VGA_attenuation_value, 'f', 1)));
+    ui->pushButton_IQMod_magnitude_1->setText(zeroChopper(QString::number(magnitude_value, 'f', 1)));
+}
+
+void MainWindow::on_pushButton_unit_power_forward_1_clicked()
+{
+    change_power_reading_units(ui->pushButton_unit_power_forward_1);
+}
+
+void MainWindow::on_pushButton_unit_power_reflected_1_clicked()
+{
+    change_power_reading_units(ui->pushButton_unit_power_reflected_1);
+}
+
+void MainWindow::on_pushButton_unit_S11_1_clicked()
+{
+    change_power_reading_units(ui->pushButton_unit_S11_1);
+}
+
+// All three unit buttons switch together; the labels are redrawn from the stored readings at once.
+void MainWindow::change_power_reading_units(QPushButton *button)
+{
+    const bool linear = button->isChecked();
+    ui->pushButton_unit_power_reflected_1->setText(linear ? "watt" : "dBm");
+    ui->pushButton_unit_power_forward_1->setText(linear ? "watt" : "dBm");
+    ui->pushButton_unit_S11_1->setText(linear ? "%" : "dB");
+    ui->S11_title_label->setText(linear ? "Reflection:" : "S11:");
+    ui->pushButton_unit_power_forward_1->setChecked(linear);
+    ui->pushButton_unit_power_reflected_1->setChecked(linear);
+    ui->pushButton_unit_S11_1->setChecked(linear);
+    drawPowerReadings(*this);
+}
+
+void MainWindow::SG_error_handler(uint32_t *error)
+{
+    const QStringList messages = status_checker->translate_SG_error(static_cast<int>(*error));
+    if (*error != 0) {
+        show_warning(messages.join("\n"));
+        ui->label_error_2->setText(QString("0x%1").arg(*error, 0, 16));
+    } else {
+        close_warning();
+        ui->label_error_2->setText(status_checker->error_map.value("none"));
+    }
+}
+
+void MainWindow::SG_reset_handler()
+{
+    reset_restore();
+    show_notification("A reset has occured", default_notification_time);
+}
+
+void MainWindow::Suppress_RF_enable()
+{
+    if (!RF_enabled)
+        return;
+    ui->pushButton_RF_enable_1->setChecked(false);
+    on_pushButton_RF_enable_1_clicked();
+}
