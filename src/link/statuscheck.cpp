@@ -150,7 +150,7 @@ bool StatusCheck::ECG_parser()
         // Any non-zero digit makes the number non-zero, however many digits it has.
         RF_status = pattern.cap(1).contains(QRegExp(QStringLiteral("[1-9]")));
         if (console_output_enabled)
-            qDebug().noquote() << "RF_enabled" << (RF_status ? "true" : "false") << "\n";
+            qDebug().noquote() << QStringLiteral("RF_enabled %1\n").arg(RF_status ? "true" : "false");
     }
     return RF_status;
 }

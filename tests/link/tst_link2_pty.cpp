@@ -1,0 +1,195 @@
+#include "tst_link2_pty.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray readAvailable(int fd, int waitMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN))
+        return {};
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
+QMutex consoleMutex;
+QStringList consoleLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&consoleMutex);
+        consoleLines.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+PtyPeer::PtyPeer()
+{
+    char name[128] = {};
+    if (::openpty(&masterFd, &slaveFd, name, nullptr, nullptr) != 0)
+        qFatal("openpty failed: %s", strerror(errno));
+    termios attributes;
+    ::tcgetattr(slaveFd, &attributes);
+    ::cfmakeraw(&attributes);
+    ::tcsetattr(slaveFd, TCSANOW, &attributes);
+    slave = QString::fromLocal8Bit(name);
+}
+
+PtyPeer::~PtyPeer()
+{
+    stop = true;
+    if (responder.joinable())
+        responder.join();
+    if (masterFd >= 0)
+        ::close(masterFd);
+    if (slaveFd >= 0)
+        ::close(slaveFd);
+}
+
+void PtyPeer::write(const QByteArray &bytes)
+{
+    if (masterFd >= 0)
+        (void)!::write(masterFd, bytes.constData(), size_t(bytes.size()));
+}
+
+QByteArray PtyPeer::readFor(int timeoutMs)
+{
+    QByteArray collected;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired())
+        collected += readAvailable(masterFd, int(qMax<qint64>(1, deadline.remainingTime())));
+    return collected;
+}
+
+QByteArray PtyPeer::readUntil(const QByteArray &needle, int timeoutMs)
+{
+    QByteArray collected;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!collected.contains(needle) && !deadline.hasExpired())
+        collected += readAvailable(masterFd, int(qMax<qint64>(1, deadline.remainingTime())));
+    return collected;
+}
+
+void PtyPeer::hangUp()
+{
+    stop = true;
+    if (responder.joinable())
+        responder.join();
+    ::close(slaveFd);
+    slaveFd = -1;
+    ::close(masterFd);
+    masterFd = -1;
+}
+
+void PtyPeer::setReply(const QByteArray &prefix, const QList<Piece> &pieces)
+{
+    QMutexLocker lock(&mutex);
+    script.insert(prefix, pieces);
+}
+
+void PtyPeer::startResponder()
+{
+    responder = std::thread([this] { respond(); });
+}
+
+QList<QByteArray> PtyPeer::requests()
+{
+    QMutexLocker lock(&mutex);
+    return received;
+}
+
+void PtyPeer::clearRequests()
+{
+    QMutexLocker lock(&mutex);
+    received.clear();
+}
+
+void PtyPeer::respond()
+{
+    QByteArray pending;
+    while (!stop) {
+        pending += readAvailable(masterFd, 10);
+        int end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QByteArray line = pending.left(end + 1);
+            pending.remove(0, end + 1);
+            QList<Piece> pieces;
+            {
+                QMutexLocker lock(&mutex);
+                received.append(line);
+                for (auto it = script.constBegin(); it != script.constEnd(); ++it)
+                    if (line.startsWith(it.key()))
+                        pieces = it.value();
+            }
+            for (const Piece &piece : pieces) {
+                if (piece.delayMs > 0)
+                    ::usleep(useconds_t(piece.delayMs) * 1000);
+                write(piece.bytes);
+            }
+        }
+    }
+}
+
+ConsoleCapture::ConsoleCapture()
+{
+    QMutexLocker lock(&consoleMutex);
+    consoleLines.clear();
+    previousHandler = qInstallMessageHandler(captureMessage);
+}
+
+ConsoleCapture::~ConsoleCapture()
+{
+    qInstallMessageHandler(previousHandler);
+    previousHandler = nullptr;
+}
+
+QStringList ConsoleCapture::lines() const
+{
+    QMutexLocker lock(&consoleMutex);
+    return consoleLines;
+}
+
+bool ConsoleCapture::contains(const QString &text) const
+{
+    return count(text) > 0;
+}
+
+int ConsoleCapture::count(const QString &text) const
+{
+    int n = 0;
+    for (const QString &line : lines())
+        if (line.contains(text))
+            ++n;
+    return n;
+}
+
+void ConsoleCapture::clear()
+{
+    QMutexLocker lock(&consoleMutex);
+    consoleLines.clear();
+}
+
+void writeConfig(const QString &content)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/config.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write config.txt");
+    file.write(content.toUtf8());
+}
