@@ -265,16 +265,39 @@ public:
     void External_triggering_handler();
     void Analog_input_mode_enable(int state, int mode);
     void External_triggering_enable(bool state);
+    // One clock-source or PWM trigger button: sends its choice unless it is already the stored one.
+    void select_clock_source(int source);
+    void select_PWM_trigger_mode(int mode);
+    // True while PWM_triggering_mode_handler runs, so a refusal's read-back does not re-apply again.
+    bool PWM_triggering_reapplying = false;
+    // Power-control modes (power_control_mode) and the board's duty-cycle words.
+    static constexpr int power_control_normal = 0;
+    static constexpr int power_control_analog = 1;
+    static constexpr int power_control_feedforward = 2;
+    static constexpr int power_control_amplifier = 3;
+    static constexpr int duty_cycle_continuous_wave = 100;
+    static constexpr int duty_cycle_external_trigger = 0;
 
     // Remote command mode
     void RCM_mode_handler();
+    // The settings-log line that shows where the TCP server listens.
+    QString tcp_listening_line() const;
+    // Releases a client socket that is neither served nor connected any more.
+    void release_unserved_socket(QTcpSocket *socket);
+    // Cuts the TCP objects' signals to the window; the destructor calls it before the form goes.
+    void release_remote_sockets();
 
     // S11 sweep and plot
     int SWP_run_sweep();
     void SWP_draw_plot();
+    // Reads frequency (MHz), forward and reflected power (dBm) from one sweep data line; false when the
+    // line is not a data line.
+    static bool parse_sweep_line(const QString &line, double &frequency, double &forward, double &reflected);
 
     // Menu bar and power menu
     void menuButton_manager(int menuButton_ID);
+    // Remembers a power-menu action and asks the operator to confirm it.
+    void ask_power_action(int action, const QString &question);
 
     // Form and owned objects
     Ui::MainWindow *ui = nullptr;

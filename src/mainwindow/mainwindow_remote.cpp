@@ -1,1 +1,319 @@
-// Filled in by its own work.
+// Remote command mode: hands the board over to a remote controller on a second USB serial port or on
+// the most recently connected client of a TCP server, passing text unframed both ways.
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "confighandler.h"
+#include "sglink.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int remote_mode_off = 0;
+constexpr int remote_mode_usb = 1;
+constexpr int remote_mode_tcp = 2;
+
+constexpr quint16 tcp_remote_port = 9001;
+// Pause after reopening the board port when the USB side closes, before its buffers are cleared.
+constexpr unsigned long usb_close_settle_ms = 1000;
+
+// The part of a peer address after its last ":", so an IPv4-mapped IPv6 address shows as dotted IPv4.
+QString addressTail(const QString &address)
+{
+    return address.mid(address.lastIndexOf(':') + 1);
+}
+
+} // namespace
+
+void MainWindow::RCM_mode_handler()
+{
+    if (!config->get_support_RCM_mode())
+        return;
+    switch (config->get_remote_command_mode()) {
+    case remote_mode_usb:
+        ui->menu_settings_Button->click();
+        ui->pushButton_remote_command_USB_1->click();
+        break;
+    case remote_mode_tcp:
+        ui->menu_settings_Button->click();
+        ui->pushButton_remote_command_TCP_1->click();
+        break;
+    default:
+        ui->pushButton_remote_command_OFF_1->click();
+        break;
+    }
+}
+
+// ---- Entering and leaving ----------------------------------------------------------------------
+
+void MainWindow::on_pushButton_remote_command_USB_1_clicked()
+{
+    if (remote_command_mode == remote_mode_usb)
+        return;
+    readings_timer->stop();
+
+    QString name = config->get_input_port();
+    if (name.isEmpty()) {
+        const QList<SerialPortRecord> cables = get_RCM_port();
+        if (!cables.isEmpty())
+            name = cables.first().portName;
+    }
+    serial_Setup(RCM_port, name);
+    const bool remote_open = RCM_port.open(QIODevice::ReadWrite);
+
+    if (remote_open && SG_port.isOpen()) {
+        remote_command_mode = remote_mode_usb;
+        RCM_controls_enable(false);
+        TCP_disconnect_server();
+        connect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass, Qt::UniqueConnection);
+        connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
+        ui->settings_plainTextEdit->appendPlainText(
+            QString(">\tUSB connection opened. Device is listening to %1.").arg(RCM_port.portName()));
+        return;
+    }
+
+    ui->settings_plainTextEdit->appendPlainText(
+        QString(">\tError - unable to open the USB connection:\n\t%1").arg(RCM_port.errorString()));
+    // A remote port that opened while the board port is closed is closed again, so a later attempt
+    // does not fail only because it is still open.
+    if (remote_open)
+        RCM_port.close();
+    ui->pushButton_remote_command_OFF_1->click();
+    readings_timer->start(config->get_polling_rate_data());
+}
+
+void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
+{
+    if (remote_command_mode == remote_mode_tcp || !SG_port.isOpen())
+        return;
+    readings_timer->stop();
+    remote_command_mode = remote_mode_tcp;
+    RCM_controls_enable(false);
+    UART_disconnected();
+
+    // A fresh server and an unconnected socket for every entry. The previous ones are released once
+    // unused; clients accepted earlier belong to the window and stay connected.
+    QTcpServer *previous_server = tcpServer;
+    QTcpSocket *previous_socket = tcpSocket;
+    tcpServer = new QTcpServer(this);
+    tcpSocket = new QTcpSocket(this);
+    if (previous_server) {
+        previous_server->close();
+        previous_server->deleteLater();
+    }
+    release_unserved_socket(previous_socket);
+
+    if (!tcpServer->listen(QHostAddress::Any, tcp_remote_port)) {
+        const QString error = tcpServer->errorString();
+        ui->settings_plainTextEdit->appendPlainText(">\tError - unable to start tcpServer:\n\t" + error);
+        ui->pushButton_remote_command_OFF_1->click();
+        qDebug() << "Error: Unable to start tcpServer: " << error;
+        readings_timer->start(config->get_polling_rate_data());
+        return;
+    }
+    connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
+
+    // Show the first address other than the IPv4 loopback that has an IPv4 form.
+    bool found = false;
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address != loopback && address.toIPv4Address() != 0) {
+            ipAddress = address.toString();
+            found = true;
+            break;
+        }
+    }
+    if (!found && ipAddress.isEmpty())
+        ipAddress = loopback.toString();
+
+    ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
+    qDebug() << "TCP remote command mode ENABLED\nIP:" << ipAddress << "\nport: " << tcpServer->serverPort();
+}
+
+void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
+{
+    if (remote_command_mode == remote_mode_off)
+        return;
+    remote_command_mode = remote_mode_off;
+    RCM_controls_enable(true);
+    TCP_disconnect_server();
+    UART_disconnected();
+
+    if (config->get_reset_on_startup()) {
+        port_open(&SG_port);
+        safe_reset();
+        reset_restore();
+        ui->settings_plainTextEdit->appendPlainText(">\tSystem has been reset to defaults.");
+        if (config->get_target_RF_enable())
+            ui->settings_plainTextEdit->appendPlainText(">\tCaution: RF is auto-enabled");
+    } else {
+        ui->settings_plainTextEdit->appendPlainText(">\tWarning: Reset is disabled. Settings remain "
+                                                    "unchanged.\n\tGUI does not accurately reflect the "
+                                                    "state of the SG Board!");
+    }
+}
+
+void MainWindow::TCP_disconnect_server()
+{
+    disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return);
+    const bool listening = tcpServer && tcpServer->isListening();
+    const bool socket_open = tcpSocket && tcpSocket->isOpen();
+    if (listening || socket_open) {
+        ui->settings_plainTextEdit->appendPlainText(">\tTCP Server has stopped listening for connections.");
+        if (tcpServer)
+            tcpServer->close();
+        if (tcpSocket)
+            tcpSocket->close();
+        qDebug() << "TCP Remote Command Mode DISABLED";
+    }
+    SG_port.close();
+    SG_port.open(QIODevice::ReadWrite);
+}
+
+void MainWindow::UART_disconnected()
+{
+    disconnect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass);
+    disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return);
+    if (RCM_port.isOpen()) {
+        RCM_port.close();
+        ui->settings_plainTextEdit->appendPlainText(">\tUSB connection closed.");
+    }
+    SG_port.close();
+    SG_port.open(QIODevice::ReadWrite);
+    QThread::msleep(usb_close_settle_ms);
+    SG_port.clear();
+    qDebug() << "USB Remote Command Mode DISABLED";
+}
+
+void MainWindow::RCM_controls_enable(bool enable)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ui->menu_home_Button, ui->menu_ALL_Button, ui->menu_DLL_Button, ui->menu_help_Button,
+             ui->menu_settings_Button, ui->menu_power_Button, ui->menu_sweep_Button})
+        w->setEnabled(enable);
+
+    if (config->get_support_chain_mode()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->pushButton_clock_source_standalone_1, ui->pushButton_clock_source_master_1,
+                 ui->pushButton_clock_source_slave_inline_1, ui->pushButton_clock_source_slave_end_1,
+                 ui->label_clock_source_1})
+            w->setEnabled(enable);
+    }
+    if (config->get_support_PWM_triggering()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 ui->pushButton_PWM_triggering_free_running_1, ui->pushButton_PWM_triggering_master_1,
+                 ui->pushButton_PWM_triggering_slave_1, ui->PWM_triggering_label})
+            w->setEnabled(enable);
+    }
+    if (config->get_support_power_control_modes()) {
+        ui->pushButton_power_control_normal_1->setEnabled(enable);
+        ui->pushButton_power_control_analog_1->setEnabled(enable && config->get_support_AIS_mode());
+        ui->pushButton_power_control_feedforward_1->setEnabled(enable &&
+                                                               config->get_support_feedforward_control());
+        ui->pushButton_power_control_amplifier_1->setEnabled(enable && config->get_support_amplifier_mode());
+        ui->label_power_control_mode_1->setEnabled(enable);
+    }
+    if (config->get_support_ext_triggering_mode()) {
+        for (QWidget *w : std::initializer_list<QWidget *>{ui->pushButton_external_triggering_OFF_1,
+                                                           ui->pushButton_external_triggering_ON_1,
+                                                           ui->External_triggering_label})
+            w->setEnabled(enable);
+    }
+}
+
+// ---- TCP clients -------------------------------------------------------------------------------
+
+void MainWindow::TCP_newConnection()
+{
+    QTcpSocket *client = tcpServer->nextPendingConnection();
+    if (!client)
+        return;
+    // The window owns accepted clients, so an unused server can be released without closing them.
+    client->setParent(this);
+    QTcpSocket *previous = tcpSocket;
+    tcpSocket = client;
+
+    if (client->state() == QAbstractSocket::ConnectedState) {
+        qDebug() << "New connection established.\n" << client->peerAddress().toString();
+        ui->settings_plainTextEdit->appendPlainText(QString(">\tNew connection established with [%1].")
+                                                        .arg(addressTail(client->peerAddress().toString())));
+    }
+    connect(client, &QTcpSocket::disconnected, this, &MainWindow::TCP_client_disconnected);
+    connect(client, &QTcpSocket::readyRead, this, &MainWindow::TCP_RCM_Pass);
+    // One board-port connection serves whichever client is current; a copy per client would make every
+    // board reply run the return path once per client ever accepted.
+    connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return, Qt::UniqueConnection);
+
+    release_unserved_socket(previous);
+}
+
+void MainWindow::TCP_client_disconnected()
+{
+    const QString address = addressTail(tcpSocket->peerAddress().toString());
+    qDebug() << "Client disconnected from the server.";
+    if (tcpServer && tcpServer->isListening()) {
+        ui->settings_plainTextEdit->appendPlainText(QString(">\tClient [%1] has disconnected.").arg(address));
+        ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
+    } else {
+        ui->settings_plainTextEdit->appendPlainText(
+            QString(">\tClient [%1] has been disconnected.").arg(address));
+    }
+
+    // An earlier client that is no longer served is released once it has gone.
+    auto *gone = qobject_cast<QTcpSocket *>(sender());
+    if (gone && gone != tcpSocket)
+        gone->deleteLater();
+}
+
+QString MainWindow::tcp_listening_line() const
+{
+    return QString(">\tTCP Server is listening for connections at:\n\tIP:\t\t%1\n\tPort:\t%2")
+        .arg(ipAddress)
+        .arg(tcpServer ? tcpServer->serverPort() : 0);
+}
+
+void MainWindow::release_unserved_socket(QTcpSocket *socket)
+{
+    // Still-connected earlier clients stay; they are released when they disconnect.
+    if (socket && socket != tcpSocket && socket->state() == QAbstractSocket::UnconnectedState)
+        socket->deleteLater();
+}
+
+void MainWindow::release_remote_sockets()
+{
+    // The window's slots must not run for sockets that close while the window itself is going away.
+    for (QObject *object : findChildren<QAbstractSocket *>())
+        object->disconnect(this);
+    if (tcpServer)
+        tcpServer->disconnect(this);
+}
+
+// ---- Pass-through ------------------------------------------------------------------------------
+
+void MainWindow::UART_RCM_Pass()
+{
+    serial_RCM_Transmit(RCM_port, SG_port);
+}
+
+void MainWindow::UART_RCM_Return()
+{
+    serial_RCM_Receive(RCM_port, SG_port);
+}
+
+void MainWindow::TCP_RCM_Pass()
+{
+    serial_RCM_Transmit(*tcpSocket, SG_port);
+}
+
+void MainWindow::TCP_RCM_Return()
+{
+    serial_RCM_Receive(*tcpSocket, SG_port);
+}
