@@ -237,6 +237,8 @@ MainWindow::~MainWindow()
     }
     SG_port.close();
     RCM_port.close();
+    // Remote clients still connected are closed with the window's children, after the form is gone.
+    release_remote_sockets();
     // The keypad editor and the supervisor point into the form and the board port, so they go first.
     delete numpad;
     delete status_checker;
