@@ -9,3 +9,11 @@ target_link_libraries(link2_testpty PUBLIC Qt5::Core util)
 rfc_add_qtest(tst_statuscheck
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statuscheck.cpp
     LIBS rfc_link link2_testpty)
+
+rfc_add_qtest(tst_seriallink
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_seriallink.cpp
+    LIBS rfc_link link2_testpty)
+
+rfc_add_qtest(tst_rcmclass
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_rcmclass.cpp
+    LIBS rfc_link link2_testpty)

@@ -69,12 +69,15 @@ void PtyPeer::write(const QByteArray &bytes)
         (void)!::write(masterFd, bytes.constData(), size_t(bytes.size()));
 }
 
+// Short slices with the event loop running in between, so that writes queued in a QSerialPort go out.
 QByteArray PtyPeer::readFor(int timeoutMs)
 {
     QByteArray collected;
     QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired())
-        collected += readAvailable(masterFd, int(qMax<qint64>(1, deadline.remainingTime())));
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        collected += readAvailable(masterFd, 5);
+    }
     return collected;
 }
 
@@ -82,8 +85,10 @@ QByteArray PtyPeer::readUntil(const QByteArray &needle, int timeoutMs)
 {
     QByteArray collected;
     QDeadlineTimer deadline(timeoutMs);
-    while (!collected.contains(needle) && !deadline.hasExpired())
-        collected += readAvailable(masterFd, int(qMax<qint64>(1, deadline.remainingTime())));
+    while (!collected.contains(needle) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents();
+        collected += readAvailable(masterFd, 5);
+    }
     return collected;
 }
 

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -26,7 +27,7 @@ public:
 
     // Writes bytes towards whoever has the slave side open.
     void write(const QByteArray &bytes);
-    // Everything that arrives from the slave side until timeoutMs passes (reads the whole time).
+    // Everything that arrives from the slave side until timeoutMs passes; runs the event loop meanwhile.
     QByteArray readFor(int timeoutMs);
     // Reads until the collected bytes hold needle or timeoutMs passes; returns what was collected.
     QByteArray readUntil(const QByteArray &needle, int timeoutMs);
@@ -59,6 +60,9 @@ private:
     std::atomic<bool> stop{false};
     std::thread responder;
 };
+
+Q_DECLARE_METATYPE(PtyPeer::Piece)
+Q_DECLARE_METATYPE(QList<PtyPeer::Piece>)
 
 // Collects console diagnostics (qDebug and friends) while alive; the previous handler is restored.
 class ConsoleCapture
