@@ -1,0 +1,62 @@
+#ifndef FAKEBOARD_H
+#define FAKEBOARD_H
+
+#include <QMap>
+#include <QMutex>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <thread>
+
+// An in-process stand-in for the board on a pseudo-terminal, for tests that construct MainWindow in
+// the test process and need to choose the exact reply to each request. A thread answers every request
+// line: a queued one-shot reply for its keyword first, else the keyword's standing reply, else
+// "$KEYWORD,1,OK" (set commands). Every request line is recorded without its "\n".
+//
+//   FakeBoard board(dir.filePath("sg"));           // config.txt then names HALQ_port_1 = that path
+//   board.queueReply("FCG", "$FCG,1,2450\r\n");    // the next "$FCG" request gets this reply
+//   w.FCG_parser(true);
+//   QVERIFY(board.requests().contains("$FCG,1"));
+class FakeBoard
+{
+public:
+    explicit FakeBoard(const QString &linkPath);
+    ~FakeBoard();
+    FakeBoard(const FakeBoard &) = delete;
+    FakeBoard &operator=(const FakeBoard &) = delete;
+
+    bool isOpen() const { return master >= 0; }
+    QString linkPath() const { return link; }
+
+    // The next request with this keyword (without "$") gets `reply` verbatim; replies queue up.
+    void queueReply(const QString &keyword, const QString &reply);
+    // Replaces the reply every later request with this keyword gets.
+    void setReply(const QString &keyword, const QString &reply);
+
+    QStringList requests() const;
+    // Requests whose keyword is `keyword`.
+    QStringList requests(const QString &keyword) const;
+    void clearRequests();
+
+    // The built-in answer for a keyword, as a board at its defaults would give it.
+    static QString defaultReply(const QString &keyword);
+
+private:
+    void run();
+    QString replyFor(const QString &line);
+
+    QString link;
+    int master = -1;
+    int slave = -1;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+
+    mutable QMutex mutex;
+    QMap<QString, QQueue<QString>> queued;
+    QMap<QString, QString> standing;
+    QStringList received;
+};
+
+#endif // FAKEBOARD_H

@@ -1,0 +1,81 @@
+#ifndef MEMBERS_H
+#define MEMBERS_H
+
+#include "mainwindow.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QtTest>
+
+#include <functional>
+#include <type_traits>
+
+// Reads and writes MainWindow members by name, so test tables can preset members and state what they
+// must hold afterwards ({"freq_value", 2.45e9}).
+struct MemberAccess
+{
+    std::function<QVariant(const MainWindow &)> get;
+    std::function<void(MainWindow &, const QVariant &)> set;
+};
+
+#define RFC_MEMBER(name)                                                                                          \
+    {                                                                                                             \
+        #name, MemberAccess{[](const MainWindow &w) { return QVariant::fromValue(w.name); },                     \
+                            [](MainWindow &w, const QVariant &v) { w.name = v.value<std::decay_t<decltype(w.name)>>(); } } \
+    }
+
+inline const QMap<QString, MemberAccess> &mainWindowMembers()
+{
+    static const QMap<QString, MemberAccess> members = {
+        RFC_MEMBER(PA_type), RFC_MEMBER(power_control_mode), RFC_MEMBER(AIS_attenuation_value),
+        RFC_MEMBER(ext_trig_mode), RFC_MEMBER(clock_source), RFC_MEMBER(PWM_trigger_mode),
+        RFC_MEMBER(power_watt_value), RFC_MEMBER(power_dbm_value), RFC_MEMBER(freq_value), RFC_MEMBER(phase_value),
+        RFC_MEMBER(power_dbm_standalone_value), RFC_MEMBER(halq_power_value), RFC_MEMBER(VGA_attenuation_value),
+        RFC_MEMBER(magnitude_value), RFC_MEMBER(PWM_enabled), RFC_MEMBER(PWM_freq_value),
+        RFC_MEMBER(PWM_duty_cycle_value), RFC_MEMBER(PWM_duty_cycle_min), RFC_MEMBER(PWM_correction_factor),
+        RFC_MEMBER(PWM_delay), RFC_MEMBER(PWM_master_port), RFC_MEMBER(PWM_master_pin), RFC_MEMBER(PWM_slave_port),
+        RFC_MEMBER(PWM_slave_pin), RFC_MEMBER(ALL_enabled), RFC_MEMBER(ALL_freqLimit_UP_value),
+        RFC_MEMBER(ALL_freqLimit_DOWN_value), RFC_MEMBER(ALL_threshold_value), RFC_MEMBER(DVGA_attenuation_forward),
+        RFC_MEMBER(DVGA_attenuation_reflected), RFC_MEMBER(DVGA_amplifier_forward_enabled),
+        RFC_MEMBER(DVGA_amplifier_reflected_enabled), RFC_MEMBER(DLL_enabled), RFC_MEMBER(DLL_freqLimit_DOWN_value),
+        RFC_MEMBER(DLL_freqLimit_UP_value), RFC_MEMBER(DLL_freq_start_value), RFC_MEMBER(DLL_freq_step_value),
+        RFC_MEMBER(DLL_threshold_value), RFC_MEMBER(DLL_main_delay_value), RFC_MEMBER(SWP_start_freq),
+        RFC_MEMBER(SWP_stop_freq), RFC_MEMBER(SWP_step_freq), RFC_MEMBER(SWP_maximum_measure_points),
+        RFC_MEMBER(SWP_power_watt), RFC_MEMBER(SWP_power_dbm), RFC_MEMBER(Temperature_Value),
+        RFC_MEMBER(RF_enabled), RFC_MEMBER(SG_firmware_version), RFC_MEMBER(SG_status),
+        RFC_MEMBER(SG_manufacturer), RFC_MEMBER(SG_board_model), RFC_MEMBER(SG_serial_number),
+    };
+    return members;
+}
+
+#undef RFC_MEMBER
+
+inline void presetMembers(MainWindow &w, const QVariantMap &values)
+{
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        QVERIFY2(mainWindowMembers().contains(it.key()), qPrintable("no such member " + it.key()));
+        mainWindowMembers().value(it.key()).set(w, it.value());
+    }
+}
+
+// Compares every named member with its expected value (doubles fuzzily); reports all mismatches at once.
+inline void compareMembers(const MainWindow &w, const QVariantMap &expected)
+{
+    QStringList mismatches;
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        QVERIFY2(mainWindowMembers().contains(it.key()), qPrintable("no such member " + it.key()));
+        const QVariant actual = mainWindowMembers().value(it.key()).get(w);
+        bool same;
+        if (actual.userType() == QMetaType::Double)
+            same = qFuzzyCompare(1 + actual.toDouble(), 1 + it.value().toDouble());
+        else
+            same = actual.toString() == it.value().toString();
+        if (!same)
+            mismatches << it.key() + " is " + actual.toString() + ", expected " + it.value().toString();
+    }
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join("; ")));
+}
+
+#endif // MEMBERS_H
