@@ -13,3 +13,6 @@ target_link_libraries(rfc_startup_testsupport PUBLIC rfc_mainwindow rfc_testsupp
 rfc_add_qtest(tst_startup_replies
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_replies.cpp
     LIBS rfc_startup_testsupport)
+rfc_add_qtest(tst_startup_limits
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_limits.cpp
+    LIBS rfc_startup_testsupport)
