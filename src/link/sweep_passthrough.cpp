@@ -36,7 +36,9 @@ bool reportsPortFault(const QSerialPort &port)
 
 QString readAvailableText(QIODevice &device)
 {
-    return QString::fromUtf8(device.readAll());
+    // Decoded with its length: the QByteArray overload would stop at the first NUL byte.
+    const QByteArray bytes = device.readAll();
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 void writeUnframedText(QIODevice &device, const QString &text)

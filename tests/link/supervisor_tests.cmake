@@ -17,3 +17,7 @@ rfc_add_qtest(tst_seriallink
 rfc_add_qtest(tst_rcmclass
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_rcmclass.cpp
     LIBS rfc_link link2_testpty)
+
+rfc_add_qtest(tst_passthrough
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_passthrough.cpp
+    LIBS rfc_link link2_testpty Qt5::Network)
