@@ -33,7 +33,7 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 } // namespace
 
-BoardWindow::BoardWindow() = default;
+BoardWindow::BoardWindow() : board(std::make_unique<FakeBoard>(dir.filePath("sg"))) {}
 
 BoardWindow::~BoardWindow()
 {
@@ -48,7 +48,6 @@ QString BoardWindow::baseConfig(const QString &linkPath)
 
 bool BoardWindow::start(const QString &extraConfig)
 {
-    board = std::make_unique<FakeBoard>(dir.filePath("sg"));
     if (!board->isOpen())
         return false;
     writeText(QCoreApplication::applicationDirPath() + "/config.txt", baseConfig(board->linkPath()) + extraConfig);
@@ -56,11 +55,11 @@ bool BoardWindow::start(const QString &extraConfig)
     return true;
 }
 
-void BoardWindow::useConfig(const QString &extraConfig)
+void BoardWindow::useConfig(const QString &extraConfig, bool withBoardPort)
 {
     static int configs = 0;
     const QString path = dir.filePath("config-" + QString::number(++configs) + ".txt");
-    writeText(path, baseConfig(board->linkPath()) + extraConfig);
+    writeText(path, (withBoardPort ? baseConfig(board->linkPath()) : QString()) + extraConfig);
     delete window->config;
     window->config = new ConfigHandler(path);
 }

@@ -15,6 +15,7 @@ class MainWindow;
 // The real MainWindow built in the test process against a FakeBoard: writes config.txt beside the test
 // executable (naming the fake board's port, windowed, no continuous readings, no reset at start-up
 // unless the extra lines say otherwise), acknowledges every message box, and constructs the window.
+// The fake board exists from construction on, so replies can be chosen before the window starts.
 //
 //   BoardWindow bw;
 //   QVERIFY(bw.start("power_watt_max = 50\n"));
@@ -30,8 +31,9 @@ public:
     // Writes config.txt beside the executable and constructs the window. False when the board is
     // missing.
     bool start(const QString &extraConfig = QString());
-    // Writes another config file in the temporary folder and makes the window read it from now on.
-    void useConfig(const QString &extraConfig);
+    // Writes another config file in the temporary folder and makes the window read it from now on;
+    // without the board port lines, `extraConfig` is the whole file.
+    void useConfig(const QString &extraConfig, bool withBoardPort = true);
     // Destroys the window (its destructor talks to the board).
     void destroyWindow();
 

@@ -16,3 +16,6 @@ rfc_add_qtest(tst_startup_replies
 rfc_add_qtest(tst_startup_limits
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_limits.cpp
     LIBS rfc_startup_testsupport)
+rfc_add_qtest(tst_startup_window
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_window.cpp
+    LIBS rfc_startup_testsupport)
