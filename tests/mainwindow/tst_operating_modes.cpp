@@ -1,0 +1,262 @@
+// Operating modes in the running program against sgsim: the requests of each mode tap and their order,
+// the mode exclusions and the derived CW button, the DLL lock indication on the readings timer, the
+// detector gain stages and the ALL reference page.
+#include "operatingwindow.h"
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+namespace {
+
+const QString quietConfig = "continuous_readings_enabled = 0\n";
+const QString tickingConfig = "continuous_readings_enabled = 1\npolling_rate_data = 100\n";
+const QStringList modeKeywords = {"DCS", "ALES", "DLES"};
+
+} // namespace
+
+class OperatingModesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pwm_tap_runs_both_bound_slots();
+    void all_on_while_dll_on_switches_dll_off_first();
+    void dll_on_while_all_on_switches_all_off_first();
+    void cw_switches_every_mode_off_in_order();
+    void cw_in_analog_input_keeps_pwm();
+    void all_tap_without_the_all_menu_changes_no_mode();
+    void mode_tap_closes_the_keypad_on_a_hidden_value();
+    void dll_indication_follows_the_board_and_stops_after_dll_off();
+    void dvga_defaults_while_all_off_and_stored_values_with_all_on();
+    void dvga_amplifier_tap_sends_the_stage();
+    void all_reference_page_switches_rf_off_first();
+};
+
+void OperatingModesTest::pwm_tap_runs_both_bound_slots()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_PWM_enable_1);
+    // The duty cycle was clamped to 99 at start-up; both overloads send it.
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DCS,1,99", "$DCS,1,99"}));
+    QVERIFY(sw.window->PWM_enabled);
+    QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_PWM_duty_cycle_1->isHidden());
+
+    const int off = sw.requestCount();
+    sw.tap(ui->pushButton_PWM_enable_1);
+    QCOMPARE(sw.requestsSince(off, modeKeywords), (QStringList{"$DCS,1,100", "$DCS,1,100"}));
+    QVERIFY(!sw.window->PWM_enabled);
+    QVERIFY(ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(ui->pushButton_PWM_duty_cycle_1->isHidden());
+}
+
+void OperatingModesTest::all_on_while_dll_on_switches_dll_off_first()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_DLL_enable_1);
+    QVERIFY(sw.window->DLL_enabled);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_ALL_enable_1);
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DLES,1,0", "$ALES,1,1"}));
+    QVERIFY(sw.window->ALL_enabled);
+    QVERIFY(!sw.window->DLL_enabled);
+    QVERIFY(ui->pushButton_ALL_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_DLL_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(ui->label_DLL_frequency_lock_1->isHidden());
+    QVERIFY(!ui->pushButton_ALL_threshold_1->isHidden());
+    QVERIFY(ui->pushButton_DLL_threshold_1->isHidden());
+}
+
+void OperatingModesTest::dll_on_while_all_on_switches_all_off_first()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_ALL_enable_1);
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_DLL_enable_1);
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$ALES,1,0", "$DLES,1,1"}));
+    QVERIFY(sw.window->DLL_enabled);
+    QVERIFY(!sw.window->ALL_enabled);
+    QVERIFY(!ui->pushButton_ALL_enable_1->isChecked());
+    QVERIFY(!ui->label_DLL_frequency_lock_1->isHidden());
+}
+
+void OperatingModesTest::cw_switches_every_mode_off_in_order()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_PWM_enable_1);
+    sw.tap(ui->pushButton_DLL_enable_1);
+    QVERIFY(sw.window->PWM_enabled && sw.window->DLL_enabled);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_CW_enable_1);
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DCS,1,100", "$ALES,1,0", "$DLES,1,0"}));
+    // The analog-input setting follows each PWM switch and each detector-stage application.
+    QCOMPARE(sw.requestsSince(mark, {"AIS"}).size(), 2);
+    QVERIFY(!sw.window->PWM_enabled && !sw.window->ALL_enabled && !sw.window->DLL_enabled);
+    QVERIFY(ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_PWM_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_DLL_enable_1->isChecked());
+
+    // A CW tap while CW is already on keeps it on.
+    sw.tap(ui->pushButton_CW_enable_1);
+    QVERIFY(ui->pushButton_CW_enable_1->isChecked());
+}
+
+void OperatingModesTest::cw_in_analog_input_keeps_pwm()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_PWM_enable_1);
+    sw.tap(ui->pushButton_power_control_analog_1);
+    QCOMPARE(sw.window->power_control_mode, 1);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_CW_enable_1);
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$ALES,1,0", "$DLES,1,0"}));
+    QVERIFY(sw.window->PWM_enabled);
+    QVERIFY(ui->pushButton_PWM_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
+}
+
+void OperatingModesTest::all_tap_without_the_all_menu_changes_no_mode()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig + "menu_ALL_enabled = 0\nsupport_DVGA = 1\ncontrols_ALL_enabled = 1\n"));
+    Ui::MainWindow *ui = sw.window->ui;
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_ALL_enable_1);
+    QCOMPARE(sw.requestsSince(mark, modeKeywords), QStringList());
+    QVERIFY(!sw.window->ALL_enabled);
+    // The detector stages are applied all the same, with their configured defaults.
+    QCOMPARE(sw.requestsSince(mark, {"FWDS", "RFLS"}), (QStringList{"$FWDS,1,0,9", "$RFLS,1,0,9"}));
+}
+
+void OperatingModesTest::mode_tap_closes_the_keypad_on_a_hidden_value()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_PWM_enable_1);
+    sw.tap(ui->pushButton_PWM_duty_cycle_1);
+    QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->numpad_page);
+    sw.tap(ui->pushButton_PWM_enable_1);
+    QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->logo_page);
+
+    // A value the tap does not hide keeps the keypad open.
+    sw.tap(ui->pushButton_frequency_1);
+    sw.tap(ui->pushButton_DLL_enable_1);
+    QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->numpad_page);
+}
+
+void OperatingModesTest::dll_indication_follows_the_board_and_stops_after_dll_off()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(tickingConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_DLL_enable_1);
+    // Switching DLL on again must not add a second reading per tick.
+    sw.window->DLL_mode_enable(true);
+    QVERIFY(!ui->label_DLL_frequency_lock_2->isHidden());
+
+    int mark = sw.requestCount();
+    QVERIFY(sw.control("reply FCG $FCG,1,2441.250000\\r\\n"));
+    QVERIFY(waitUntil([&] { return ui->label_DLL_frequency_lock_2->text() == "2441.25"; }, 5000));
+    QCOMPARE(ui->pushButton_frequency_1->text(), QStringLiteral("2441.25"));
+    QVERIFY(waitUntil([&] { return sw.requestsSince(mark, {"ST"}).size() >= 4; }, 5000));
+    const QStringList ticks = sw.requestsSince(mark, {"ST", "FCG"});
+    for (int i = 1; i < ticks.size(); ++i)
+        QVERIFY2(!(ticks.at(i) == "$FCG,1" && ticks.at(i - 1) == "$FCG,1"),
+                 "two frequency readings in a tick");
+
+    sw.tap(ui->pushButton_DLL_enable_1);
+    QVERIFY(ui->label_DLL_frequency_lock_2->isHidden());
+    mark = sw.requestCount();
+    QVERIFY(waitUntil([&] { return sw.requestsSince(mark, {"ST"}).size() >= 5; }, 5000));
+    // The first tick after DLL off still reads the frequency once, then the indication is gone.
+    QCOMPARE(sw.requestsSince(mark, {"FCG"}).size(), 1);
+}
+
+void OperatingModesTest::dvga_defaults_while_all_off_and_stored_values_with_all_on()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig + "support_DVGA = 1\ndefault_DVGA_attenuation_forward = 4\n"
+                                   "default_DVGA_attenuation_reflected = 5\nDVGA_attenuation_forward = 7\n"
+                                   "DVGA_attenuation_reflected = 8\nDVGA_amplifier_forward_enabled = 1\n"));
+    Ui::MainWindow *ui = sw.window->ui;
+    QVERIFY(!ui->pushButton_DVGA_attenuation_forward_1->isEnabled());
+
+    int mark = sw.requestCount();
+    sw.tap(ui->pushButton_ALL_enable_1);
+    QCOMPARE(sw.requestsSince(mark, {"FWDS", "RFLS"}), (QStringList{"$FWDS,1,1,7", "$RFLS,1,0,8"}));
+    QVERIFY(ui->pushButton_DVGA_attenuation_forward_1->isEnabled());
+    QVERIFY(ui->pushButton_DVGA_amplifier_reflected_1->isEnabled());
+    QCOMPARE(ui->pushButton_DVGA_amplifier_forward_1->text(), QStringLiteral("ON"));
+    QVERIFY(ui->pushButton_DVGA_amplifier_forward_1->isChecked());
+    QCOMPARE(ui->pushButton_DVGA_attenuation_forward_1->text(), QStringLiteral("7"));
+
+    mark = sw.requestCount();
+    sw.tap(ui->pushButton_CW_enable_1);
+    QCOMPARE(sw.requestsSince(mark, {"FWDS", "RFLS"}), (QStringList{"$FWDS,1,0,4", "$RFLS,1,0,5"}));
+    QVERIFY(!ui->pushButton_DVGA_attenuation_forward_1->isEnabled());
+    QCOMPARE(ui->pushButton_DVGA_attenuation_forward_1->text(), QStringLiteral("4"));
+    QCOMPARE(ui->pushButton_DVGA_amplifier_forward_1->text(), QStringLiteral("OFF"));
+    // The stored settings are what the board gets when ALL comes back.
+    QCOMPARE(sw.window->DVGA_attenuation_forward, 7.0);
+    QVERIFY(sw.window->DVGA_amplifier_forward_enabled);
+}
+
+void OperatingModesTest::dvga_amplifier_tap_sends_the_stage()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig + "support_DVGA = 1\nDVGA_attenuation_reflected = 6\n"));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_ALL_enable_1);
+    sw.tap(ui->pushButton_DVGA_attenuation_forward_1);
+    QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->numpad_page);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_DVGA_amplifier_reflected_1);
+    QCOMPARE(sw.requestsSince(mark), QStringList{"$RFLS,1,1,6"});
+    QCOMPARE(ui->pushButton_DVGA_amplifier_reflected_1->text(), QStringLiteral("ON"));
+    QVERIFY(sw.window->DVGA_amplifier_reflected_enabled);
+    QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->logo_page);
+}
+
+void OperatingModesTest::all_reference_page_switches_rf_off_first()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_RF_enable_1);
+    QVERIFY(sw.window->RF_enabled);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_ALL_reference_open);
+    QCOMPARE(sw.requestsSince(mark), QStringList{"$ECS,1,0"});
+    QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->ALL_reference_page);
+    QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is OFF"));
+
+    sw.tap(ui->pushButton_ALL_reference_back);
+    QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->Main_page);
+    QVERIFY(!sw.window->RF_enabled);
+    QCOMPARE(sw.requestsSince(mark), QStringList{"$ECS,1,0"});
+}
+
+QTEST_MAIN(OperatingModesTest)
+#include "tst_operating_modes.moc"
