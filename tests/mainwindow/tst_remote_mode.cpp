@@ -1,0 +1,395 @@
+// Remote command mode against sgsim: text passes unframed both ways over a second pseudo-terminal and
+// over real loopback TCP clients; only the latest client is served; leaving with and without a reset;
+// failed entries; and many client cycles that must leave one board-port connection and no socket pile-up.
+
+#include "boardwindow.h"
+#include "confighandler.h"
+#include "mainwindow.h"
+#include "simwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr quint16 remotePort = 9001;
+constexpr int waitMs = 15000;
+
+const QByteArray identityRequest = "$IDN,1\n";
+// sgsim's identity reply, as the board sends it.
+const QByteArray identityReply = "$IDN,1,Norvane RF Systems,SGX-2450,NV24-00317\r\n";
+const QString listeningLine = ">\tTCP Server is listening for connections at:\n\tIP:\t\t";
+
+QString settingsLog(const MainWindow &w)
+{
+    return w.ui->settings_plainTextEdit->toPlainText();
+}
+
+// The other end of the remote USB port: a pseudo-terminal whose slave the window opens by name.
+class RemotePty
+{
+public:
+    RemotePty()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
+            return;
+        name = QString::fromLocal8Bit(ptsname(master));
+        // Held open so the master never sees a hang-up while the window closes and reopens its side.
+        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+        termios raw{};
+        tcgetattr(slave, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(slave, TCSANOW, &raw);
+    }
+    ~RemotePty()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        if (master >= 0)
+            ::close(master);
+    }
+    bool isOpen() const { return master >= 0 && slave >= 0; }
+    void write(const QByteArray &bytes)
+    {
+        QCOMPARE(::write(master, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // Everything the window wrote so far.
+    QByteArray readAvailable()
+    {
+        QByteArray bytes;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(n));
+        return bytes;
+    }
+
+    QString name;
+
+private:
+    int master = -1;
+    int slave = -1;
+};
+
+// Collects what arrives on a device until it holds `end` or the time is up, keeping the event loop going.
+QByteArray collectUntil(const std::function<QByteArray()> &read, const QByteArray &end, int timeoutMs)
+{
+    QByteArray bytes;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!bytes.contains(end) && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        bytes += read();
+    }
+    return bytes;
+}
+
+// A loopback client of the remote port, connected once the window has accepted it.
+std::unique_ptr<QTcpSocket> connectClient(MainWindow &w)
+{
+    auto client = std::make_unique<QTcpSocket>();
+    client->connectToHost(QHostAddress::LocalHost, remotePort);
+    if (!client->waitForConnected(waitMs))
+        return nullptr;
+    QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired() && !(w.tcpSocket && w.tcpSocket->peerPort() == client->localPort()))
+        QTest::qWait(5);
+    if (!(w.tcpSocket && w.tcpSocket->peerPort() == client->localPort()))
+        return nullptr;
+    return client;
+}
+
+// Open file descriptors of this process.
+int openDescriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size();
+}
+
+} // namespace
+
+class RemoteModeTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void usbPassesTextBothWaysByteForByte();
+    void tcpServesOnlyTheLatestClient();
+    void leaving_data();
+    void leaving();
+    void failedEntryFallsBackToOff_data();
+    void failedEntryFallsBackToOff();
+    void unsupportedModeIgnoresConfiguredMode();
+    void clientCyclesKeepOneBoardConnectionAndNoSocketPileUp();
+};
+
+void RemoteModeTest::usbPassesTextBothWaysByteForByte()
+{
+    RemotePty remote;
+    QVERIFY(remote.isOpen());
+    SimWindow sw;
+    QVERIFY(sw.start("remote_command_mode = 1\ninput_port = " + remote.name + "\n"));
+    MainWindow &w = *sw.window;
+
+    QCOMPARE(w.remote_command_mode, 1);
+    // The port reports its name as Qt gives it, without the "/dev/" folder.
+    QVERIFY(remote.name.endsWith(w.RCM_port.portName()));
+    QVERIFY(settingsLog(w).contains(">\tUSB connection opened. Device is listening to " + w.RCM_port.portName() +
+                                    "."));
+    QCOMPARE(w.ui->stackedWidget_3->currentWidget(), w.ui->Settings_page);
+    QVERIFY(!w.readings_timer->isActive());
+    QVERIFY(!w.ui->menu_home_Button->isEnabled());
+    QVERIFY(!w.ui->pushButton_clock_source_master_1->isEnabled());
+    QVERIFY(w.ui->pushButton_remote_command_OFF_1->isEnabled());
+
+    const int before = sw.requests().size();
+    remote.write(identityRequest);
+    const QByteArray reply = collectUntil([&] { return remote.readAvailable(); }, "\r\n", waitMs);
+    QCOMPARE(reply, identityReply);
+    QCOMPARE(sw.requests().mid(before), QStringList{"$IDN,1\\n"});
+
+    // Text without a line end is passed on as it is; the board sees one request once the rest follows.
+    remote.write("$VER");
+    QTest::qWait(200);
+    remote.write(",1\n");
+    const QByteArray version = collectUntil([&] { return remote.readAvailable(); }, "\r\n", waitMs);
+    QVERIFY2(version.startsWith("$VER,1,") && version.endsWith("\r\n"), version.constData());
+    QCOMPARE(sw.requests().mid(before + 1), QStringList{"$VER,1\\n"});
+}
+
+void RemoteModeTest::tcpServesOnlyTheLatestClient()
+{
+    SimWindow sw;
+    QVERIFY(sw.start("remote_command_mode = 2\n"));
+    MainWindow &w = *sw.window;
+    QCOMPARE(w.remote_command_mode, 2);
+    QVERIFY(settingsLog(w).contains(listeningLine + w.ipAddress + "\n\tPort:\t9001"));
+    QCOMPARE(w.ui->stackedWidget_3->currentWidget(), w.ui->Settings_page);
+    QVERIFY(!w.readings_timer->isActive());
+
+    auto first = connectClient(w);
+    QVERIFY(first);
+    // A dual-stack server reports an IPv4 peer in IPv4-mapped form; the log shows the dotted part.
+    QVERIFY(settingsLog(w).contains(">\tNew connection established with [127.0.0.1]."));
+    auto second = connectClient(w);
+    QVERIFY(second);
+
+    const int before = sw.requests().size();
+    first->write("$VER,1\n");
+    QTest::qWait(500);
+    QCOMPARE(sw.requests().size(), before);
+
+    second->write(identityRequest);
+    const QByteArray reply = collectUntil([&] { return second->readAll(); }, "\r\n", waitMs);
+    QCOMPARE(reply, identityReply);
+    QCOMPARE(sw.requests().mid(before), QStringList{"$IDN,1\\n"});
+    QTest::qWait(200);
+    QCOMPARE(first->bytesAvailable(), 0);
+    QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
+
+    // The earlier client leaves: the server still listens, so the listening line is repeated.
+    const int listeningBefore = settingsLog(w).count(listeningLine);
+    first->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(settingsLog(w).contains(">\tClient [127.0.0.1] has disconnected."), waitMs);
+    QCOMPARE(settingsLog(w).count(listeningLine), listeningBefore + 1);
+
+    // The served client is still served after that.
+    second->write(identityRequest);
+    QCOMPARE(collectUntil([&] { return second->readAll(); }, "\r\n", waitMs), identityReply);
+}
+
+void RemoteModeTest::leaving_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("resetOnLeaving");
+
+    QTest::newRow("TCP, reset") << 2 << true;
+    QTest::newRow("TCP, no reset") << 2 << false;
+    QTest::newRow("USB, reset") << 1 << true;
+    QTest::newRow("USB, no reset") << 1 << false;
+}
+
+void RemoteModeTest::leaving()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, resetOnLeaving);
+
+    RemotePty remote;
+    QVERIFY(remote.isOpen());
+    SimWindow sw;
+    // The window starts without a reset, so the one on leaving is the only "$RST" the board gets.
+    QVERIFY(sw.start(QString("continuous_readings_enabled = 1\nremote_command_mode = %1\ninput_port = %2\n")
+                         .arg(mode)
+                         .arg(remote.name)));
+    MainWindow &w = *sw.window;
+    QCOMPARE(w.remote_command_mode, mode);
+    std::unique_ptr<QTcpSocket> earlier, client;
+    if (mode == 2) {
+        earlier = connectClient(w);
+        QVERIFY(earlier);
+        client = connectClient(w);
+        QVERIFY(client);
+    }
+
+    // Leaving reads the configuration again, so the reset switch is changed for it alone.
+    QFile config(QCoreApplication::applicationDirPath() + "/config.txt");
+    QVERIFY(config.open(QIODevice::Append));
+    config.write(resetOnLeaving ? "reset_on_startup = 1\n" : "reset_on_startup = 0\n");
+    config.close();
+    delete w.config;
+    w.config = new ConfigHandler(config.fileName());
+
+    w.ui->pushButton_remote_command_OFF_1->click();
+
+    QCOMPARE(w.remote_command_mode, 0);
+    QVERIFY(w.ui->menu_home_Button->isEnabled());
+    QVERIFY(w.ui->pushButton_clock_source_master_1->isEnabled());
+    QVERIFY(!w.RCM_port.isOpen());
+    QVERIFY(w.SG_port.isOpen());
+    const QString log = settingsLog(w);
+    if (mode == 2) {
+        QVERIFY(!w.tcpServer->isListening());
+        const int stopped = log.indexOf(">\tTCP Server has stopped listening for connections.");
+        QVERIFY(stopped >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            settingsLog(w).indexOf(">\tClient [127.0.0.1] has been disconnected.") > stopped, waitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
+        // Only the served client is closed; an earlier one stays connected.
+        QTest::qWait(200);
+        QCOMPARE(earlier->state(), QAbstractSocket::ConnectedState);
+    } else {
+        QVERIFY(log.contains(">\tUSB connection closed."));
+    }
+    const bool reset = sw.requests().contains("$RST,1\\n");
+    QCOMPARE(reset, resetOnLeaving);
+    QCOMPARE(log.contains(">\tSystem has been reset to defaults."), resetOnLeaving);
+    QCOMPARE(
+        log.contains(">\tWarning: Reset is disabled. Settings remain unchanged.\n\tGUI does not accurately "
+                     "reflect the state of the SG Board!"),
+        !resetOnLeaving);
+    // The safe reset restarts the continuous readings; without it they stay stopped.
+    QCOMPARE(w.readings_timer->isActive(), resetOnLeaving);
+
+    // The board answers the window itself again.
+    w.ECG_parser(true);
+    QVERIFY(sw.requests().last().startsWith("$ECG,1"));
+
+    // The window goes while an earlier client is still connected; its closing must not reach the window.
+    sw.destroyWindow();
+}
+
+void RemoteModeTest::failedEntryFallsBackToOff_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("occupyPort");
+    QTest::addColumn<QString>("logLine");
+
+    QTest::newRow("USB port missing") << "remote_command_mode = 1\ninput_port = /nonexistent/remote-tty\n"
+                                      << false << ">\tError - unable to open the USB connection:\n\t";
+    QTest::newRow("TCP port taken") << "remote_command_mode = 2\n"
+                                    << true << ">\tError - unable to start tcpServer:\n\t";
+}
+
+void RemoteModeTest::failedEntryFallsBackToOff()
+{
+    QFETCH(QString, config);
+    QFETCH(bool, occupyPort);
+    QFETCH(QString, logLine);
+
+    QTcpServer occupant;
+    if (occupyPort)
+        QVERIFY(occupant.listen(QHostAddress::Any, remotePort));
+    ConsoleCapture console;
+    SimWindow sw;
+    QVERIFY(sw.start("continuous_readings_enabled = 0\n" + config));
+    MainWindow &w = *sw.window;
+
+    QCOMPARE(w.remote_command_mode, 0);
+    QVERIFY2(settingsLog(w).contains(logLine), qPrintable(settingsLog(w)));
+    // The failure path starts the readings even though continuous readings are off.
+    QVERIFY(w.readings_timer->isActive());
+    QVERIFY(w.ui->menu_home_Button->isEnabled());
+    QVERIFY(!w.RCM_port.isOpen());
+    if (occupyPort)
+        QVERIFY(console.contains("Error: Unable to start tcpServer: "));
+}
+
+void RemoteModeTest::unsupportedModeIgnoresConfiguredMode()
+{
+    SimWindow sw;
+    QVERIFY(sw.start("support_RCM_mode = 0\nremote_command_mode = 2\n"));
+    QCOMPARE(sw.window->remote_command_mode, 0);
+    QVERIFY(!sw.window->tcpServer->isListening());
+    QVERIFY(!settingsLog(*sw.window).contains(listeningLine));
+    QCOMPARE(sw.window->ui->stackedWidget_3->currentWidget(), sw.window->ui->Main_page);
+}
+
+void RemoteModeTest::clientCyclesKeepOneBoardConnectionAndNoSocketPileUp()
+{
+    constexpr int cycles = 200;
+    SimWindow sw;
+    QVERIFY(sw.start("remote_command_mode = 2\n"));
+    MainWindow &w = *sw.window;
+
+    // Settle the first client, so the counts below compare like with like.
+    {
+        auto client = connectClient(w);
+        QVERIFY(client);
+        client->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(w.tcpSocket->state(), QAbstractSocket::UnconnectedState, waitMs);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int descriptorsBefore = openDescriptors();
+
+    for (int i = 0; i < cycles; ++i) {
+        auto client = connectClient(w);
+        QVERIFY2(client, qPrintable(QString("cycle %1").arg(i)));
+        client->disconnectFromHost();
+        QTRY_COMPARE_WITH_TIMEOUT(w.tcpSocket->state(), QAbstractSocket::UnconnectedState, waitMs);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Sockets no longer served are released: at most the last client and the one being replaced remain.
+    QVERIFY2(w.findChildren<QTcpSocket *>().size() <= 2,
+             qPrintable(QString::number(w.findChildren<QTcpSocket *>().size())));
+    QVERIFY2(openDescriptors() <= descriptorsBefore + 2,
+             qPrintable(QString("%1 -> %2").arg(descriptorsBefore).arg(openDescriptors())));
+
+    // One board-port connection: each board chunk is read and passed on once, never again as an empty
+    // read by a surplus copy of the connection.
+    auto client = connectClient(w);
+    QVERIFY(client);
+    ConsoleCapture console;
+    client->write(identityRequest);
+    QCOMPARE(collectUntil([&] { return client->readAll(); }, "\r\n", waitMs), identityReply);
+    QTest::qWait(200);
+    const QString tag = "outputRX: ";
+    int returns = 0;
+    for (const QString &line : console.lines()) {
+        if (!line.startsWith(tag))
+            continue;
+        ++returns;
+        QString payload = line.mid(tag.size());
+        if (payload.endsWith('\n'))
+            payload.chop(1);
+        QVERIFY2(!payload.isEmpty(),
+                 "a board read found nothing: a surplus copy of the board-port connection");
+    }
+    QVERIFY(returns > 0);
+}
+
+QTEST_MAIN(RemoteModeTest)
+#include "tst_remote_mode.moc"
