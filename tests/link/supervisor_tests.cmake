@@ -8,7 +8,7 @@ target_link_libraries(link2_testpty PUBLIC Qt5::Core util)
 
 rfc_add_qtest(tst_statuscheck
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_statuscheck.cpp
-    LIBS rfc_link link2_testpty)
+    LIBS rfc_link rfc_testsupport link2_testpty)
 
 rfc_add_qtest(tst_seriallink
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_seriallink.cpp
@@ -20,4 +20,10 @@ rfc_add_qtest(tst_rcmclass
 
 rfc_add_qtest(tst_passthrough
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_passthrough.cpp
-    LIBS rfc_link link2_testpty Qt5::Network)
+    LIBS rfc_link rfc_testsupport link2_testpty Qt5::Network)
+
+# Two cases wait out the real 30 s sweep chunk wait.
+rfc_add_qtest(tst_sweep
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sweep.cpp
+    LIBS rfc_link rfc_testsupport link2_testpty
+    TIMEOUT 400)

@@ -1,10 +1,13 @@
 // Remote pass-through: text from a remote side (a pseudo-terminal serial port or a loopback TCP
 // socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written.
+#include "simulator.h"
 #include "sweep_passthrough.h"
 #include "transport.h"
 #include "tst_link2_pty.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -112,6 +115,86 @@ class PassThroughTests : public QObject
     }
 
 private slots:
+    void lineReachesTheBoardAndTheReplyComesBackByteForByte_data() { remoteKinds(); }
+    void lineReachesTheBoardAndTheReplyComesBackByteForByte()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<RemoteSide> remote = makeRemote(kind);
+        SimulatorProcess sim;
+        QVERIFY(sim.start());
+        QSerialPort boardPort;
+        serial_Setup(boardPort, sim.linkPath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        connectPassThrough(remote->device(), boardPort, context);
+        ConsoleCapture capture;
+
+        remote->send("$FCS,1,2450.5\n");
+        QCOMPARE(remote->receiveUntil("\r\n", 5000), QByteArray("$FCS,1,OK\r\n"));
+        remote->send("$FCG,1\n");
+        const QByteArray reply = remote->receiveUntil("\r\n", 5000);
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\$FCG,1,2450\\.5\\d*\r\n$")).match(reply).hasMatch(),
+                 reply.constData());
+        QCOMPARE(sim.requestLines(), (QList<QByteArray>{"$FCS,1,2450.5\n", "$FCG,1\n"}));
+        QVERIFY(capture.lines().contains(QStringLiteral("inputRX: $FCG,1\n\n")));
+        QVERIFY(capture.lines().contains(QStringLiteral("outputRX: ") + QString::fromLatin1(reply) + "\n"));
+    }
+
+    void lineInTwoPiecesIsPassedInTwoWritesInOrder_data() { remoteKinds(); }
+    void lineInTwoPiecesIsPassedInTwoWritesInOrder()
+    {
+        QFETCH(QString, kind);
+        std::unique_ptr<RemoteSide> remote = makeRemote(kind);
+        SimulatorProcess sim;
+        QVERIFY(sim.start());
+        QSerialPort boardPort;
+        serial_Setup(boardPort, sim.linkPath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        connectPassThrough(remote->device(), boardPort, context);
+        ConsoleCapture capture;
+
+        remote->send("$EC");
+        QTRY_VERIFY(capture.lines().contains(QStringLiteral("inputRX: $EC\n")));
+        remote->send("G,1\n");
+        const QByteArray reply = remote->receiveUntil("\r\n", 5000);
+        QVERIFY2(reply == "$ECG,1,0\r\n" || reply == "$ECG,1,1\r\n", reply.constData());
+        QCOMPARE(sim.requestLines(), QList<QByteArray>{"$ECG,1\n"});
+        const QStringList lines = capture.lines();
+        const int first = lines.indexOf(QStringLiteral("inputRX: $EC\n"));
+        QVERIFY(first >= 0);
+        QCOMPARE(lines.indexOf(QStringLiteral("inputRX: G,1\n\n")) > first, true);
+    }
+
+    void boardThatCameBackIsFoundAgainBeforeTheWrite()
+    {
+        PtyRemote remote;
+        SimulatorProcess sim;
+        QVERIFY(sim.start());
+        writeConfig(QStringLiteral("HALQ_port_1 = %1\n").arg(sim.linkPath()));
+        // Opened under the device's own name, which is gone once the board comes back.
+        const QString device = QFileInfo(sim.linkPath()).symLinkTarget();
+        QVERIFY(!device.isEmpty());
+        QSerialPort boardPort;
+        serial_Setup(boardPort, device);
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        connectPassThrough(remote.device(), boardPort, context);
+
+        QVERIFY(sim.command(QStringLiteral("unplug 200")));
+        QVERIFY(sim.waitForLink(false));
+        QVERIFY(sim.waitForLink(true));
+        QTRY_VERIFY(boardPort.error() != QSerialPort::NoError);
+
+        ConsoleCapture capture;
+        remote.send("$ECG,1\n");
+        const QByteArray reply = remote.receiveUntil("\r\n", 5000);
+        QVERIFY2(reply.startsWith("$ECG,1,"), reply.constData());
+        QCOMPARE(boardPort.portName(), sim.linkPath());
+        QVERIFY(capture.lines().contains(sim.linkPath()));
+        QCOMPARE(sim.requestLines().last(), QByteArray("$ECG,1\n"));
+    }
+
     void nulCharactersPassBothWays_data() { remoteKinds(); }
     void nulCharactersPassBothWays()
     {

@@ -1,6 +1,8 @@
 // The status supervisor: message table loading, error texts, and the supervision cycle against a
 // scripted board on a pseudo-terminal (which replies it gets, which signals fire, which requests go out).
+#include "commands.h"
 #include "serial_link.h"
+#include "simulator.h"
 #include "statuscheck.h"
 #include "transport.h"
 #include "tst_link2_pty.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QMetaMethod>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -378,6 +381,68 @@ private slots:
         for (const QString &line : expected)
             QCOMPARE(capture.lines().contains(line), consoleOn);
         QCOMPARE(board.requests(), lines({"$ST,2\n", "$ECG,2\n", "$ERRC,2\n"}));
+    }
+
+    // Against the board simulator, one poll per step: which signals fire and which requests reach it.
+    void signalSequenceFollowsTheErrorWord()
+    {
+        struct Step
+        {
+            QString errorWord; // set on the board before the poll; empty: leave it
+            int errorSignals, resetSignals, rfSignals;
+            QList<QByteArray> requests;
+        };
+        const QList<QByteArray> statusOnly{"$ST,1\n"};
+        const QList<QByteArray> allThree{"$ST,1\n", "$ECG,1\n", "$ERRC,1\n"};
+        // The board clears its error word on "$ERRC", so a word that stays is set again before its poll.
+        const QList<Step> steps{{"0", 0, 0, 0, statusOnly},
+                                {"1", 1, 0, 0, allThree},
+                                {"1", 0, 0, 0, allThree},
+                                {"20", 1, 1, 0, allThree},
+                                {"", 1, 0, 0, statusOnly}};
+        const QList<uint32_t> signalledWords{0x01, 0x20, 0x00};
+
+        SimulatorProcess sim;
+        QVERIFY(sim.start());
+        QSerialPort port;
+        serial_Setup(port, sim.linkPath());
+        QVERIFY(port.open(QIODevice::ReadWrite));
+        QVERIFY(serial_setRF_enable(port, QStringLiteral("1"), true).contains(QLatin1String(",OK\r\n")));
+
+        StatusCheck check(&port, QStringLiteral("1"), missingFile(), false);
+        QSignalSpy errorSpy(&check, &StatusCheck::SG_error_signal);
+        QSignalSpy resetSpy(&check, &StatusCheck::reset_detected_signal);
+        QSignalSpy rfSpy(&check, &StatusCheck::RF_disabled_signal);
+        QList<uint32_t> words;
+        connect(&check, &StatusCheck::SG_error_signal, this,
+                [&words](uint32_t *word) { words.append(*word); });
+
+        for (int i = 0; i < steps.size(); ++i) {
+            const Step &step = steps.at(i);
+            if (!step.errorWord.isEmpty())
+                QVERIFY(sim.command(QStringLiteral("error ") + step.errorWord));
+            const int before = sim.requestLines().size();
+            errorSpy.clear();
+            resetSpy.clear();
+            rfSpy.clear();
+
+            check.poll_SG_error();
+
+            const QByteArray where = "step " + QByteArray::number(i);
+            QVERIFY2(errorSpy.count() == step.errorSignals, where);
+            QVERIFY2(resetSpy.count() == step.resetSignals, where);
+            QVERIFY2(rfSpy.count() == step.rfSignals, where);
+            QVERIFY2(sim.requestLines().mid(before) == step.requests, where);
+        }
+        QCOMPARE(words, signalledWords);
+
+        // The board switching RF off by itself is reported while an error word is set.
+        QVERIFY(sim.command(QStringLiteral("rf-off")));
+        QVERIFY(sim.command(QStringLiteral("error 1")));
+        rfSpy.clear();
+        check.poll_SG_error();
+        QCOMPARE(rfSpy.count(), 1);
+        QVERIFY(!check.RF_status);
     }
 
     void supervisorOnALinkObjectSendsNothing()
