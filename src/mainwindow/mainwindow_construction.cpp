@@ -37,17 +37,17 @@ void applySwitch(QWidget *widget, bool on)
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
-    // 2. The form; this also binds the on_<object>_<signal> slots by name.
+    // The form; this also binds the on_<object>_<signal> slots by name.
     ui->setupUi(this);
 
-    // 3. Program version and the oldest board firmware it supports.
+    // Program version and the oldest board firmware it supports.
     const int requirement[4] = {1, 6, 4, 0};
     std::copy(std::begin(requirement), std::end(requirement), firmware_version_requirement);
     vantor_GUI_version = QStringLiteral("1.4.8.1");
     qDebug() << "Vantor GUI " << vantor_GUI_version;
     ui->GUI_version_label_2->setText(vantor_GUI_version);
 
-    // 4. Exclusive button groups, ids assigned automatically.
+    // Exclusive button groups, ids assigned automatically.
     const QList<QPair<QButtonGroup *, QList<QAbstractButton *>>> groups = {
         {&menu_buttonGroup,
          {ui->menu_home_Button, ui->menu_ALL_Button, ui->menu_DLL_Button, ui->menu_sweep_Button,
@@ -73,14 +73,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         group.first->setExclusive(true);
     }
 
-    // 5. The settings log keeps its last 100 lines.
+    // The settings log keeps its last 100 lines.
     ui->settings_plainTextEdit->setMaximumBlockCount(100);
 
-    // 6-7. Linear reading units and the home page; neither needs the configuration.
+    // Linear reading units and the home page; neither needs the configuration.
     ui->pushButton_unit_S11_1->click();
     ui->menu_home_Button->click();
 
-    // 8.
+    // Lock labels, banners, the help menu and the chain-mode slave-end button start hidden.
     ui->label_DLL_frequency_lock_1->hide();
     ui->label_DLL_frequency_lock_2->hide();
     ui->label_DLL_frequency_lock_3->hide();
@@ -90,12 +90,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->menu_help_Button->setEnabled(false);
     ui->pushButton_clock_source_slave_end_1->hide();
 
-    // 9-10.
+    // Timers, then the configuration.
     notification_timer = new QTimer(this);
     readings_timer = new QTimer(this);
     config = new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
 
-    // 11. Optional controls by their configuration switches.
+    // Optional controls by their configuration switches.
     const bool pwm_triggering = config->get_support_PWM_triggering();
     for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_PWM_triggering_free_running_1),
                        static_cast<QWidget *>(ui->pushButton_PWM_triggering_master_1),
@@ -140,10 +140,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     applySwitch(ui->pushButton_PWM_enable_1, config->get_controls_PWM_enabled());
     applySwitch(ui->pushButton_DLL_enable_1, config->get_controls_DLL_enabled());
 
-    // 12.
+    // Board channel.
     channel_select = config->get_channel_select();
 
-    // 13. Board port, then the board start-up.
+    // Made before the board start-up: a reply of several lines during the start-up must end the
+    // program as it does later, not pass unnoticed because nothing is connected yet.
+    connect(this, SIGNAL(buffer_fillup_detected()), this, SLOT(buffer_fillup_handler()));
+
+    // Board port, then the board start-up.
     const QList<SerialPortRecord> ports = get_HALQ_port();
     serial_Setup(SG_port, ports.first().portName);
     if (!SG_port.open(QIODevice::ReadWrite)) {
@@ -160,25 +164,25 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     qDebug() << "Serial Setup -> Connection Established";
     startup_sequence();
 
-    // 14. Remote command mode objects; neither listens yet.
+    // Remote command mode objects; neither listens yet.
     tcpServer = new QTcpServer(this);
     tcpSocket = new QTcpSocket(this);
 
-    // 15. These two follow their switches only after the board start-up.
+    // These two follow their switches only after the board start-up.
     applySwitch(ui->menu_ALL_Button, config->get_menu_ALL_enabled());
     applySwitch(ui->pushButton_ALL_enable_1, config->get_controls_ALL_enabled());
 
-    // 16. Keypad editor: 5 integer digits, 4 decimals.
+    // Keypad editor: 5 integer digits, 4 decimals.
     numpad = new Numpad(5, 4, ui->numpadLabel_display, ui->numpadLabel_unit, ui->numpadButton_period,
                         ui->numpadButton_sign);
     connect(numpad, &Numpad::value_confirmed_signal, this, &MainWindow::numpad_value_confirmed_handler);
 
-    // 17. Status supervisor on the board port.
+    // Status supervisor on the board port.
     status_checker = new StatusCheck(&SG_port, channel_select,
                                      QCoreApplication::applicationDirPath() + "/messages.txt",
                                      config->get_console_output_enabled());
 
-    // 18.
+    // Readings timer and status supervisor signals.
     connect(readings_timer, &QTimer::timeout, status_checker, &StatusCheck::poll_SG_error);
     if (config->get_read_power())
         connect(readings_timer, &QTimer::timeout, this, &MainWindow::get_PowerInOut);
@@ -186,10 +190,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(status_checker, &StatusCheck::reset_detected_signal, this, &MainWindow::SG_reset_handler);
     connect(status_checker, &StatusCheck::RF_disabled_signal, this, &MainWindow::Suppress_RF_enable);
 
-    // 19.
+    // Status label: the message table's text for an error word of zero.
     ui->label_error_2->setText(status_checker->error_map.value("none"));
 
-    // 20. The temperature reading is decided once, from the PA type the start-up left.
+    // The temperature reading is decided once, from the PA type the start-up left.
     if (config->get_read_temperature() > 0 && PA_type != 0 && PA_type != 1) {
         connect(readings_timer, SIGNAL(timeout()), this, SLOT(get_Temperature()));
     } else {
@@ -198,7 +202,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->label_temperature_3->hide();
     }
 
-    // 21-22. Style sheet and logo beside the executable; a missing file simply gives no style.
+    // Style sheet and logo beside the executable; a missing file simply gives no style.
     QFile theme(QCoreApplication::applicationDirPath() + "/theme.css");
     QString style;
     if (theme.open(QIODevice::ReadOnly))
@@ -207,15 +211,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->logo_label->setStyleSheet("image: url(" + QCoreApplication::applicationDirPath() +
                                   "/logo.png);\nimage-position: top;\n");
 
-    // 23.
-    connect(this, SIGNAL(buffer_fillup_detected()), this, SLOT(buffer_fillup_handler()));
-
-    // 24-25.
+    // The configured remote command mode, then the readings unless a remote mode is on.
     RCM_mode_handler();
     if (remote_command_mode < 1 && config->get_continuous_readings_enabled())
         readings_timer->start(config->get_polling_rate_data());
 
-    // 26.
+    // Construction is over: later safe resets restart the readings.
     bootup = false;
 }
 

@@ -102,21 +102,21 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     const double frequency_min = config->get_frequency_min();
     const double frequency_max = config->get_frequency_max();
 
-    // 1-3. Output power.
+    // Output power.
     power.clampWatt(w.power_watt_value);
     power.clampDbm(w.power_dbm_value);
     clampPlain(w.power_dbm_standalone_value, w.power_dbm_standalone_min, w.power_dbm_standalone_max);
 
-    // 4. Frequency.
+    // Frequency.
     clampPlain(w.freq_value, frequency_min, frequency_max);
 
-    // 5. Phase: above 360 wraps, exactly 360 stays.
+    // Phase: above 360 wraps, exactly 360 stays.
     if (w.phase_value > phase_wrap)
         w.phase_value = std::fmod(w.phase_value, phase_wrap);
     else if (w.phase_value < 0)
         w.phase_value = 0;
 
-    // 6. PWM frequency.
+    // PWM frequency.
     const int PWM_frequency_min = config->get_PWM_frequency_min();
     const int PWM_frequency_max = config->get_PWM_frequency_max();
     if (w.PWM_freq_value < PWM_frequency_min)
@@ -124,7 +124,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     if (w.PWM_freq_value > PWM_frequency_max)
         w.PWM_freq_value = PWM_frequency_max;
 
-    // 7-8. Duty cycle and its minimum.
+    // Duty cycle and its minimum.
     if (power_control != 0)
         w.PWM_duty_cycle_min = 1;
     else
@@ -138,7 +138,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
         w.PWM_duty_cycle_value = w.PWM_duty_cycle_min;
     }
 
-    // 9-11. DLL window (MHz).
+    // DLL window (MHz): at start-up both ends, on confirmation only the edited end.
     const double DLL_min = frequency_min * 1e-6;
     const double DLL_max = frequency_max * 1e-6;
     if (startup) {
@@ -164,7 +164,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
             w.DLL_freqLimit_DOWN_value = w.DLL_freqLimit_UP_value - DLL_window_min_span;
     }
 
-    // 12-15. DLL start, step, threshold and delay.
+    // DLL start, step, threshold and delay.
     clampPlain(w.DLL_freq_start_value, w.DLL_freqLimit_DOWN_value, w.DLL_freqLimit_UP_value);
     clampPlain(w.DLL_freq_step_value, config->get_DLL_freqLimit_step(),
                w.DLL_freqLimit_UP_value - w.DLL_freqLimit_DOWN_value);
@@ -177,7 +177,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     else if (w.DLL_main_delay_value > w.DLL_main_delay_max)
         w.DLL_main_delay_value = w.DLL_main_delay_max;
 
-    // 16-18. ALL window (V).
+    // ALL window (V), the same way.
     const double ALL_min = config->get_ALL_frequency_min();
     const double ALL_max = config->get_ALL_frequency_max();
     if (startup) {
@@ -203,7 +203,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
             w.ALL_freqLimit_DOWN_value = w.ALL_freqLimit_UP_value - ALL_window_min_span;
     }
 
-    // 19-20. ALL threshold and detector attenuations.
+    // ALL threshold and detector attenuations.
     if (w.ALL_threshold_value < 0)
         w.ALL_threshold_value = 0;
     else if (w.ALL_threshold_value > ALL_threshold_max)
@@ -215,7 +215,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
             *attenuation = DVGA_attenuation_max;
     }
 
-    // 21-23. Sweep band (Hz).
+    // Sweep band (Hz), the same way.
     if (startup) {
         if (w.SWP_stop_freq > frequency_max)
             w.SWP_stop_freq = frequency_max;
@@ -239,7 +239,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
             w.SWP_stop_freq = w.SWP_start_freq + SWP_window_min_span;
     }
 
-    // 24. Sweep step and point cap. The step is rounded to 0.01 MHz and not tested again.
+    // Sweep step and point cap. The step is rounded to 0.01 MHz and not tested again.
     if (w.SWP_step_freq > SWP_step_max) {
         w.SWP_step_freq = SWP_step_max;
     } else {
@@ -253,7 +253,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
         }
     }
 
-    // 25-26. Sweep power.
+    // Sweep power.
     power.clampWatt(w.SWP_power_watt);
     power.clampDbm(w.SWP_power_dbm);
 }

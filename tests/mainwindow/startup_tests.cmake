@@ -19,3 +19,10 @@ rfc_add_qtest(tst_startup_limits
 rfc_add_qtest(tst_startup_window
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_window.cpp
     LIBS rfc_startup_testsupport)
+
+# The real rf-control against sgsim; fatal paths acknowledge their boxes on a display of their own.
+rfc_add_qtest(tst_startup_process
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_startup_process.cpp
+    LIBS rfc_testsupport
+    TIMEOUT 600)
+add_dependencies(tst_startup_process rf-control sgsim)
