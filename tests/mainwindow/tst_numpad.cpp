@@ -101,6 +101,7 @@ private slots:
     void loading_sets_unit_period_key_and_sign_key();
     void ok_writes_before_the_signal_and_clears_the_labels();
     void ok_twice_writes_and_emits_once();
+    void negated_zero_confirms_as_plain_zero();
     void ok_with_nothing_loaded_does_nothing();
     void a_new_load_retargets_the_editor();
     void cursor_underline_holds_two_blink_periods_after_a_cursor_key();
@@ -255,6 +256,17 @@ void NumpadTest::ok_twice_writes_and_emits_once()
     pad.press("OK");
     QCOMPARE(value, 42.0);
     QCOMPARE(spy.seen.size(), 1);
+}
+
+void NumpadTest::negated_zero_confirms_as_plain_zero()
+{
+    Keypad pad;
+    double value = 3;
+    pad.load(&value, true, true, 1.0);
+    pad.press("S CLR OK");
+    QCOMPARE(value, 0.0);
+    // A "-0" would reach the button text and the board as "-0".
+    QVERIFY(!std::signbit(value));
 }
 
 void NumpadTest::ok_with_nothing_loaded_does_nothing()

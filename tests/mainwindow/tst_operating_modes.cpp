@@ -34,6 +34,7 @@ private slots:
     void dvga_defaults_while_all_off_and_stored_values_with_all_on();
     void dvga_amplifier_tap_sends_the_stage();
     void all_reference_page_switches_rf_off_first();
+    void all_reference_page_switches_rf_off_in_amplifier_mode();
 };
 
 void OperatingModesTest::pwm_tap_runs_both_bound_slots()
@@ -256,6 +257,26 @@ void OperatingModesTest::all_reference_page_switches_rf_off_first()
     QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->Main_page);
     QVERIFY(!sw.window->RF_enabled);
     QCOMPARE(sw.requestsSince(mark), QStringList{"$ECS,1,0"});
+}
+
+void OperatingModesTest::all_reference_page_switches_rf_off_in_amplifier_mode()
+{
+    OperatingWindow sw;
+    QVERIFY(sw.start(quietConfig + "support_amplifier_mode = 1\n"));
+    Ui::MainWindow *ui = sw.window->ui;
+    sw.tap(ui->pushButton_RF_enable_1);
+    sw.tap(ui->pushButton_power_control_amplifier_1);
+    // Amplifier mode disables the RF button while RF stays on.
+    QVERIFY(!ui->pushButton_RF_enable_1->isEnabled());
+    QVERIFY(sw.window->RF_enabled);
+
+    const int mark = sw.requestCount();
+    sw.tap(ui->pushButton_ALL_reference_open);
+    QCOMPARE(sw.requestsSince(mark, {"ECS"}), QStringList{"$ECS,1,0"});
+    QVERIFY(!sw.window->RF_enabled);
+    QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is OFF"));
+    QVERIFY(!ui->pushButton_RF_enable_1->isChecked());
+    QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->ALL_reference_page);
 }
 
 QTEST_MAIN(OperatingModesTest)
