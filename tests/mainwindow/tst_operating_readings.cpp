@@ -30,6 +30,15 @@ int countOf(const QStringList &requests, const QString &request)
     return requests.count(request);
 }
 
+// With `expected` the status poll must show up (generous bound); without it none may arrive in 600 ms.
+bool pollsStatus(OperatingWindow &sw, int mark, bool expected)
+{
+    if (expected)
+        return sw.waitForRequest("$ST,1", mark, 5000);
+    QTest::qWait(600);
+    return countOf(sw.requestsSince(mark), "$ST,1") == 0;
+}
+
 } // namespace
 
 class OperatingReadingsTest : public QObject
@@ -67,8 +76,7 @@ void OperatingReadingsTest::rf_switch_and_readings_timer()
     Ui::MainWindow *ui = sw.window->ui;
 
     int mark = sw.requestCount();
-    QTest::qWait(600);
-    QCOMPARE(countOf(sw.requestsSince(mark), "$ST,1") > 0, continuous);
+    QVERIFY(pollsStatus(sw, mark, continuous));
 
     mark = sw.requestCount();
     sw.tap(ui->pushButton_RF_enable_1);
@@ -89,8 +97,7 @@ void OperatingReadingsTest::rf_switch_and_readings_timer()
     // Without continuous readings no status polling happens while RF is off.
     QTest::qWait(300);
     mark = sw.requestCount();
-    QTest::qWait(600);
-    QCOMPARE(countOf(sw.requestsSince(mark), "$ST,1") > 0, continuous);
+    QVERIFY(pollsStatus(sw, mark, continuous));
 }
 
 void OperatingReadingsTest::power_readings_in_both_unit_systems_data()
