@@ -9,7 +9,6 @@ namespace {
 
 constexpr int REPLY_ROUND_WAIT_MS = 500;
 constexpr int REPLY_ROUND_LIMIT = 1;
-constexpr int WRITE_WAIT_MS = 250;
 
 const char *const CRLF = "\r\n";
 
@@ -76,7 +75,7 @@ void RCM_Class::serialWrite(QString tx)
     if (!rcm_port->isOpen())
         return;
     writeUnframedText(*rcm_port, tx + QLatin1String(CRLF));
-    rcm_port->waitForBytesWritten(WRITE_WAIT_MS);
+    rcm_port->waitForBytesWritten(SG_WRITE_WAIT_MS);
 }
 
 QString RCM_Class::serialRead()

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr int FIRST_DATA_WAIT_MS = 1000;
-constexpr int FULL_BUFFER_BYTES = 63;
-constexpr int FULL_BUFFER_WAIT_MS = 25;
-constexpr int WRITE_WAIT_MS = 250;
-constexpr int READ_ROUND_LIMIT = 20;
 constexpr int SWEEP_DECIMALS = 5;
 
 const char *const CRLF = "\r\n";
@@ -64,7 +59,7 @@ QString Serial::writeRead(QString tx, bool output_to_console)
     serialClearBuffer();
     serialWrite(tx);
     int message_fail_counter = 0;
-    int message_fail_limit = READ_ROUND_LIMIT;
+    int message_fail_limit = SG_READ_PASS_LIMIT;
     serialRead(rx, message_fail_counter, message_fail_limit);
     return rx;
 }
@@ -80,7 +75,7 @@ void Serial::serialWrite(QString tx)
     if (!serial->isOpen())
         return;
     writeUnframedText(*serial, tx);
-    serial->waitForBytesWritten(WRITE_WAIT_MS);
+    serial->waitForBytesWritten(SG_WRITE_WAIT_MS);
 }
 
 QString Serial::serialRead()
@@ -95,15 +90,15 @@ QString Serial::serialRead()
 
 void Serial::serialRead(QString &rx, int &message_fail_counter, int &message_fail_limit)
 {
-    if (!serial->waitForReadyRead(FIRST_DATA_WAIT_MS) && serial->bytesAvailable() <= 0) {
+    if (!serial->waitForReadyRead(SG_FIRST_BYTE_WAIT_MS) && serial->bytesAvailable() <= 0) {
         message_fail_counter = message_fail_limit;
         return;
     }
     qint64 bytes = serial->bytesAvailable();
     while (!rx.contains(QLatin1String(CRLF))) {
         rx += readAvailableText(*serial);
-        if (bytes > FULL_BUFFER_BYTES - 1) {
-            serial->waitForReadyRead(FULL_BUFFER_WAIT_MS);
+        if (bytes > SG_READ_BUFFER_SIZE - 1) {
+            serial->waitForReadyRead(SG_FULL_BUFFER_WAIT_MS);
             bytes = serial->bytesAvailable();
         }
         if (++message_fail_counter >= message_fail_limit)
@@ -121,7 +116,7 @@ QString Serial::runSweep(const char *keyword, const char *endKeyword, double sta
                             QString::number(power, 'f', SWEEP_DECIMALS) + QLatin1String(",0\n");
     qDebug().noquote() << QStringLiteral("TX:\t") + request;
     writeUnframedText(*serial, request);
-    serial->waitForBytesWritten(WRITE_WAIT_MS);
+    serial->waitForBytesWritten(SG_WRITE_WAIT_MS);
 
     const QLatin1String end(endKeyword);
     QString rx;

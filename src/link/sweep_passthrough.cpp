@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int SWEEP_WRITE_WAIT_MS = 250;
-
 QString sweepRequest(const char *keyword, const QString &channel, double start, double stop, double step,
                      double power)
 {
@@ -22,7 +20,7 @@ QString sweepRequest(const char *keyword, const QString &channel, double start, 
 void writeSweepRequest(QSerialPort &serial, const QString &request)
 {
     serial.write((request + QLatin1Char('\n')).toUtf8());
-    serial.waitForBytesWritten(SWEEP_WRITE_WAIT_MS);
+    serial.waitForBytesWritten(SG_WRITE_WAIT_MS);
 }
 
 // Errors that mean the board port is in trouble; a timeout is only the outcome of an earlier bounded

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr int READ_BUFFER_SIZE = 63;
-constexpr int FIRST_BYTE_WAIT_MS = 1000;
+constexpr int READ_BUFFER_SIZE = SG_READ_BUFFER_SIZE;
+constexpr int FIRST_BYTE_WAIT_MS = SG_FIRST_BYTE_WAIT_MS;
 constexpr int PASS_WAIT_MS = 1;
-constexpr int FULL_BUFFER_WAIT_MS = 25;
-constexpr int WRITE_WAIT_MS = 250;
+constexpr int FULL_BUFFER_WAIT_MS = SG_FULL_BUFFER_WAIT_MS;
+constexpr int WRITE_WAIT_MS = SG_WRITE_WAIT_MS;
 constexpr int SILENCE_GAP_MS = 500;
-constexpr int MESSAGE_FAIL_LIMIT = 20;
+constexpr int MESSAGE_FAIL_LIMIT = SG_READ_PASS_LIMIT;
 constexpr int RECONNECT_RETRIES = 5;
 constexpr int RECONNECT_PAUSE_MS = 1000;
 // A board that never falls silent must not hold the program: the drain gives up after this long,

@@ -11,6 +11,13 @@
 // bounded waits, recovery from a lost reply, board port search and board reset. All calls block the
 // calling (GUI) thread; none starts a thread or a timer.
 
+// Sizes and waits of the board line, shared with the sweep transfer and the link classes.
+constexpr int SG_READ_BUFFER_SIZE = 63;     // bytes; a read that fills it earns the longer wait
+constexpr int SG_FIRST_BYTE_WAIT_MS = 1000; // first byte of a reply
+constexpr int SG_FULL_BUFFER_WAIT_MS = 25;  // more input after a full read buffer
+constexpr int SG_WRITE_WAIT_MS = 250;       // bytes of a request to go out
+constexpr int SG_READ_PASS_LIMIT = 20;      // read passes per reply
+
 // Sets the port name and the board's line settings (115200 8N1, no flow control, 63-byte read
 // buffer). Does not open the port.
 void serial_Setup(QSerialPort &serial, QString portname);
