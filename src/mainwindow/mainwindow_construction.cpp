@@ -111,10 +111,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         applySwitch(w, chain_mode);
 
     const bool rcm_mode = config->get_support_RCM_mode();
-    for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_remote_command_OFF_1),
-                       static_cast<QWidget *>(ui->pushButton_remote_command_USB_1),
-                       static_cast<QWidget *>(ui->pushButton_remote_command_TCP_1),
-                       static_cast<QWidget *>(ui->RCM_label)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->pushButton_remote_command_OFF_1),
+          static_cast<QWidget *>(ui->pushButton_remote_command_USB_1),
+          static_cast<QWidget *>(ui->pushButton_remote_command_TCP_1), static_cast<QWidget *>(ui->RCM_label)})
         applySwitch(w, rcm_mode);
 
     const bool power_control = config->get_support_power_control_modes();
@@ -123,7 +123,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     applySwitch(ui->pushButton_power_control_analog_1, power_control && config->get_support_AIS_mode());
     applySwitch(ui->pushButton_power_control_feedforward_1,
                 power_control && config->get_support_feedforward_control());
-    applySwitch(ui->pushButton_power_control_amplifier_1, power_control && config->get_support_amplifier_mode());
+    applySwitch(ui->pushButton_power_control_amplifier_1,
+                power_control && config->get_support_amplifier_mode());
 
     const bool ext_triggering = config->get_support_ext_triggering_mode();
     for (QWidget *w : {static_cast<QWidget *>(ui->pushButton_external_triggering_OFF_1),
@@ -178,9 +179,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     connect(numpad, &Numpad::value_confirmed_signal, this, &MainWindow::numpad_value_confirmed_handler);
 
     // Status supervisor on the board port.
-    status_checker = new StatusCheck(&SG_port, channel_select,
-                                     QCoreApplication::applicationDirPath() + "/messages.txt",
-                                     config->get_console_output_enabled());
+    status_checker =
+        new StatusCheck(&SG_port, channel_select, QCoreApplication::applicationDirPath() + "/messages.txt",
+                        config->get_console_output_enabled());
 
     // Readings timer and status supervisor signals.
     connect(readings_timer, &QTimer::timeout, status_checker, &StatusCheck::poll_SG_error);

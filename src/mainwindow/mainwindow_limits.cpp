@@ -13,7 +13,7 @@
 namespace {
 
 constexpr double phase_wrap = 360;
-constexpr double duty_cycle_max = 99; // 100 is the board's continuous-wave word, not a duty cycle
+constexpr double duty_cycle_max = 99;           // 100 is the board's continuous-wave word, not a duty cycle
 constexpr double DLL_window_min_span = 1;       // MHz
 constexpr double ALL_window_min_span = 0.01;    // V
 constexpr double ALL_threshold_max = 3.3;       // V
@@ -248,7 +248,8 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
         if (span / w.SWP_step_freq + 1 > points) {
             const double step_MHz = span / (points - 1) * 1e-6;
             w.SWP_step_freq = QString::number(step_MHz, 'f', 2).toDouble() * 1000000;
-            w.show_notification("Cannot sweep more than " + shortNumber(points) + " points in the frequency band.",
+            w.show_notification("Cannot sweep more than " + shortNumber(points) +
+                                    " points in the frequency band.",
                                 MainWindow::default_notification_time);
         }
     }

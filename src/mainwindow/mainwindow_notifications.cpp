@@ -12,7 +12,8 @@
 void MainWindow::show_notification(QString message, int time)
 {
     notification_timer->setSingleShot(true);
-    connect(notification_timer, &QTimer::timeout, this, &MainWindow::close_notification, Qt::UniqueConnection);
+    connect(notification_timer, &QTimer::timeout, this, &MainWindow::close_notification,
+            Qt::UniqueConnection);
     ui->label_notification->setText(message);
     ui->label_notification->show();
     // A running timer starts over, so every message gets its full time.
@@ -49,11 +50,11 @@ void MainWindow::version_control()
     for (int part : firmware_version_requirement)
         required << QString::number(part);
 
-    const QString text = "The current firmware version is unsupported by this application and may result in "
-                         "unpredictable behaviour. Please upgrade the firmware of your Halq board to at least the "
-                         "recommended version.\n\nRecommended firmware: v" +
-                         required.join(".") + "\nCurrent firmware: " + SG_firmware_version +
-                         "\n\nProceed at own risk.";
+    const QString text =
+        "The current firmware version is unsupported by this application and may result in "
+        "unpredictable behaviour. Please upgrade the firmware of your Halq board to at least the "
+        "recommended version.\n\nRecommended firmware: v" +
+        required.join(".") + "\nCurrent firmware: " + SG_firmware_version + "\n\nProceed at own risk.";
     QMessageBox box(QMessageBox::Warning, "Software imcompatibility", text, QMessageBox::Ok);
     box.exec();
 

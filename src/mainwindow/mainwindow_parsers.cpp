@@ -20,8 +20,8 @@ namespace {
 // Reply patterns. Real fields are taken as "digits.digits" with a literal decimal point and an
 // optional minus sign, so "2450" never reads as 24 MHz and a negative dBm set point is not ignored.
 // The channel digits after the keyword are matched but not compared.
-const QString pattern_DCG = QStringLiteral(
-    R"(\$DCG,\d+,(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
+const QString pattern_DCG =
+    QStringLiteral(R"(\$DCG,\d+,(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
 const QString pattern_DLCG = QStringLiteral(
     R"(\$DLCG,\d+,(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
 const QString pattern_DLEG = QStringLiteral(R"(\$DLEG,\d+,(\d+)\r\n)");
@@ -46,8 +46,9 @@ const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
 constexpr int duty_cycle_continuous_wave = 100;
 constexpr int duty_cycle_external_trigger = 0;
 
-QRegularExpressionMatch matchReply(const QString &pattern, const QString &reply,
-                                   QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
+QRegularExpressionMatch
+matchReply(const QString &pattern, const QString &reply,
+           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
 {
     return QRegularExpression(pattern, options).match(reply);
 }
@@ -116,15 +117,17 @@ bool MainWindow::serial_parser(QString status)
             {"$CSS,", [this] { CSG_parser(); }},
             {"$RST,",
              [] {
-                 showBox(QMessageBox::Critical, "Reset failed",
-                         "Reset function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
-                         "full system restart is recommended.");
+                 showBox(
+                     QMessageBox::Critical, "Reset failed",
+                     "Reset function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
+                     "full system restart is recommended.");
              }},
             {"$AGES,",
              [] {
-                 showBox(QMessageBox::Critical, "Autogain set failed",
-                         "Autogain function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
-                         "full system restart is recommended.");
+                 showBox(
+                     QMessageBox::Critical, "Autogain set failed",
+                     "Autogain function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
+                     "full system restart is recommended.");
              }},
             {"$AIS,",
              [] {
@@ -167,7 +170,8 @@ void MainWindow::buffer_fillup_handler()
 
 void MainWindow::PWM_DCG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -205,14 +209,15 @@ void MainWindow::PWM_DCG_parser()
         qDebug() << "PWM_master_port " << PWM_master_port;
         qDebug() << "PWM_master_pin " << PWM_master_pin;
         qDebug() << "PWM_delay " << PWM_delay;
-        qDebug() << "PWM_duty_cycle_value " << duty_cycle << " on SG board, but internally in GUI actually: "
-                 << PWM_duty_cycle_value;
+        qDebug() << "PWM_duty_cycle_value " << duty_cycle
+                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
     }
 }
 
 void MainWindow::PWM_DCG_PWM_trig_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -234,7 +239,8 @@ void MainWindow::PWM_DCG_PWM_trig_parser()
 
 void MainWindow::PWM_DCG_frequency_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -251,7 +257,8 @@ void MainWindow::PWM_DCG_frequency_parser()
 
 void MainWindow::PWM_DCG_duty_cycle_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -285,13 +292,14 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
     }
 
     if (config->get_console_output_enabled())
-        qDebug() << "PWM_duty_cycle_value " << duty_cycle << " on SG board, but internally in GUI actually: "
-                 << PWM_duty_cycle_value;
+        qDebug() << "PWM_duty_cycle_value " << duty_cycle
+                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
 }
 
 void MainWindow::DLL_DLCG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DLCG, serial_getDLL_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_DLCG, serial_getDLL_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -324,7 +332,8 @@ void MainWindow::DLL_DLEG_parser()
 
 void MainWindow::ALL_ALCG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_ALCG, serial_getALL_settings(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_ALCG, serial_getALL_settings(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 
@@ -515,7 +524,8 @@ void MainWindow::PATG_parser()
 
 void MainWindow::CSG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_CSG, serial_get_clock_source(SG_port, channel_select));
+    const QRegularExpressionMatch m =
+        matchReply(pattern_CSG, serial_get_clock_source(SG_port, channel_select));
     if (!m.hasMatch())
         return;
 

@@ -36,11 +36,12 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             qDebug() << port->portName;
         }
         if (candidates.isEmpty())
-            showCritical("COULD NOT DETECT DEVICE",
-                         "No device detected at specified port: " + configured +
-                             "\nSerial connection cannot be established.\n\n1. Ensure signal generator board is "
-                             "connected.\n2. Ensure the correct port name is specified at HALQ_port_1 in "
-                             "config.txt.\n3. Try again.");
+            showCritical(
+                "COULD NOT DETECT DEVICE",
+                "No device detected at specified port: " + configured +
+                    "\nSerial connection cannot be established.\n\n1. Ensure signal generator board is "
+                    "connected.\n2. Ensure the correct port name is specified at HALQ_port_1 in "
+                    "config.txt.\n3. Try again.");
     } else {
         for (const SerialPortRecord &port : availableSerialPorts()) {
             if (port.isSGBoard()) {
@@ -49,10 +50,11 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             }
         }
         if (candidates.isEmpty())
-            showCritical("COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD",
-                         "No signal generator board auto-detected at any port.\nSerial connection cannot be "
-                         "established.\n\n1. Ensure signal generator board is connected.\n2. Try again.\n3. If "
-                         "problem persist try configuring a port name for HALQ_port_1 in config.txt");
+            showCritical(
+                "COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD",
+                "No signal generator board auto-detected at any port.\nSerial connection cannot be "
+                "established.\n\n1. Ensure signal generator board is connected.\n2. Try again.\n3. If "
+                "problem persist try configuring a port name for HALQ_port_1 in config.txt");
     }
 
     if (candidates.size() > 1)
@@ -76,7 +78,8 @@ QList<SerialPortRecord> MainWindow::get_RCM_port()
     if (candidates.isEmpty()) {
         // Any port that shares neither identifier with the board (a port without identifiers reads 0).
         for (const SerialPortRecord &port : ports) {
-            if (port.vendorIdentifier != SG_BOARD_VENDOR_ID && port.productIdentifier != SG_BOARD_PRODUCT_ID) {
+            if (port.vendorIdentifier != SG_BOARD_VENDOR_ID &&
+                port.productIdentifier != SG_BOARD_PRODUCT_ID) {
                 candidates.append(port);
                 qDebug() << port.portName;
             }

@@ -124,14 +124,15 @@ void MainWindow::reset_restore()
         serial_parser(serial_setPower_dbm(SG_port, channel_select, power_dbm_value));
     serial_parser(serial_setFrequency(SG_port, channel_select, freq_value * 1e-6));
     serial_parser(serial_setPhase(SG_port, channel_select, phase_value));
-    serial_parser(serial_setPWM_freq(SG_port, channel_select, PWM_freq_value, PWM_correction_factor, PWM_delay));
+    serial_parser(
+        serial_setPWM_freq(SG_port, channel_select, PWM_freq_value, PWM_correction_factor, PWM_delay));
     if (ext_trig_mode == 0)
         serial_parser(serial_setPWM_enable(SG_port, channel_select, PWM_enabled, PWM_duty_cycle_value));
 
     if (config->get_menu_DLL_enabled())
-        serial_parser(serial_setDLL_settings(SG_port, channel_select, DLL_freqLimit_DOWN_value,
-                                             DLL_freqLimit_UP_value, DLL_freq_start_value, DLL_freq_step_value,
-                                             DLL_threshold_value, static_cast<int>(DLL_main_delay_value)));
+        serial_parser(serial_setDLL_settings(
+            SG_port, channel_select, DLL_freqLimit_DOWN_value, DLL_freqLimit_UP_value, DLL_freq_start_value,
+            DLL_freq_step_value, DLL_threshold_value, static_cast<int>(DLL_main_delay_value)));
 
     const bool support_DVGA = config->get_support_DVGA();
     if (config->get_menu_ALL_enabled()) {
@@ -201,7 +202,8 @@ void MainWindow::handle_SG_type()
     const QString reply = serial_getIdentity(SG_port, channel_select);
     if (!reply.contains("$IDN,") || !reply.contains("\r\n")) {
         QMessageBox box(QMessageBox::Critical, "Hardware not recognized!",
-                        "The signal generator board is not recognized.\nTerminating program.", QMessageBox::Ok);
+                        "The signal generator board is not recognized.\nTerminating program.",
+                        QMessageBox::Ok);
         box.exec();
         terminateProgram(-1);
     }

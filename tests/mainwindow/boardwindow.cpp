@@ -50,7 +50,8 @@ bool BoardWindow::start(const QString &extraConfig)
 {
     if (!board->isOpen())
         return false;
-    writeText(QCoreApplication::applicationDirPath() + "/config.txt", baseConfig(board->linkPath()) + extraConfig);
+    writeText(QCoreApplication::applicationDirPath() + "/config.txt",
+              baseConfig(board->linkPath()) + extraConfig);
     window = std::make_unique<MainWindow>();
     return true;
 }

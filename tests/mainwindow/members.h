@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <type_traits>
 
 // Reads and writes MainWindow members by name, so test tables can preset members and state what they
 // must hold afterwards ({"freq_value", 2.45e9}).
@@ -20,32 +19,71 @@ struct MemberAccess
     std::function<void(MainWindow &, const QVariant &)> set;
 };
 
-#define RFC_MEMBER(name)                                                                                          \
-    {                                                                                                             \
-        #name, MemberAccess{[](const MainWindow &w) { return QVariant::fromValue(w.name); },                     \
-                            [](MainWindow &w, const QVariant &v) { w.name = v.value<std::decay_t<decltype(w.name)>>(); } } \
-    }
+template <typename T> MemberAccess memberAccess(T MainWindow::*member)
+{
+    return {[member](const MainWindow &w) { return QVariant::fromValue(w.*member); },
+            [member](MainWindow &w, const QVariant &v) { w.*member = v.value<T>(); }};
+}
+
+// clang-format off
+#define RFC_MEMBER(name) {#name, memberAccess(&MainWindow::name)}
+// clang-format on
 
 inline const QMap<QString, MemberAccess> &mainWindowMembers()
 {
     static const QMap<QString, MemberAccess> members = {
-        RFC_MEMBER(PA_type), RFC_MEMBER(power_control_mode), RFC_MEMBER(AIS_attenuation_value),
-        RFC_MEMBER(ext_trig_mode), RFC_MEMBER(clock_source), RFC_MEMBER(PWM_trigger_mode),
-        RFC_MEMBER(power_watt_value), RFC_MEMBER(power_dbm_value), RFC_MEMBER(freq_value), RFC_MEMBER(phase_value),
-        RFC_MEMBER(power_dbm_standalone_value), RFC_MEMBER(halq_power_value), RFC_MEMBER(VGA_attenuation_value),
-        RFC_MEMBER(magnitude_value), RFC_MEMBER(PWM_enabled), RFC_MEMBER(PWM_freq_value),
-        RFC_MEMBER(PWM_duty_cycle_value), RFC_MEMBER(PWM_duty_cycle_min), RFC_MEMBER(PWM_correction_factor),
-        RFC_MEMBER(PWM_delay), RFC_MEMBER(PWM_master_port), RFC_MEMBER(PWM_master_pin), RFC_MEMBER(PWM_slave_port),
-        RFC_MEMBER(PWM_slave_pin), RFC_MEMBER(ALL_enabled), RFC_MEMBER(ALL_freqLimit_UP_value),
-        RFC_MEMBER(ALL_freqLimit_DOWN_value), RFC_MEMBER(ALL_threshold_value), RFC_MEMBER(DVGA_attenuation_forward),
-        RFC_MEMBER(DVGA_attenuation_reflected), RFC_MEMBER(DVGA_amplifier_forward_enabled),
-        RFC_MEMBER(DVGA_amplifier_reflected_enabled), RFC_MEMBER(DLL_enabled), RFC_MEMBER(DLL_freqLimit_DOWN_value),
-        RFC_MEMBER(DLL_freqLimit_UP_value), RFC_MEMBER(DLL_freq_start_value), RFC_MEMBER(DLL_freq_step_value),
-        RFC_MEMBER(DLL_threshold_value), RFC_MEMBER(DLL_main_delay_value), RFC_MEMBER(SWP_start_freq),
-        RFC_MEMBER(SWP_stop_freq), RFC_MEMBER(SWP_step_freq), RFC_MEMBER(SWP_maximum_measure_points),
-        RFC_MEMBER(SWP_power_watt), RFC_MEMBER(SWP_power_dbm), RFC_MEMBER(Temperature_Value),
-        RFC_MEMBER(RF_enabled), RFC_MEMBER(SG_firmware_version), RFC_MEMBER(SG_status),
-        RFC_MEMBER(SG_manufacturer), RFC_MEMBER(SG_board_model), RFC_MEMBER(SG_serial_number),
+        RFC_MEMBER(PA_type),
+        RFC_MEMBER(power_control_mode),
+        RFC_MEMBER(AIS_attenuation_value),
+        RFC_MEMBER(ext_trig_mode),
+        RFC_MEMBER(clock_source),
+        RFC_MEMBER(PWM_trigger_mode),
+        RFC_MEMBER(power_watt_value),
+        RFC_MEMBER(power_dbm_value),
+        RFC_MEMBER(freq_value),
+        RFC_MEMBER(phase_value),
+        RFC_MEMBER(power_dbm_standalone_value),
+        RFC_MEMBER(halq_power_value),
+        RFC_MEMBER(VGA_attenuation_value),
+        RFC_MEMBER(magnitude_value),
+        RFC_MEMBER(PWM_enabled),
+        RFC_MEMBER(PWM_freq_value),
+        RFC_MEMBER(PWM_duty_cycle_value),
+        RFC_MEMBER(PWM_duty_cycle_min),
+        RFC_MEMBER(PWM_correction_factor),
+        RFC_MEMBER(PWM_delay),
+        RFC_MEMBER(PWM_master_port),
+        RFC_MEMBER(PWM_master_pin),
+        RFC_MEMBER(PWM_slave_port),
+        RFC_MEMBER(PWM_slave_pin),
+        RFC_MEMBER(ALL_enabled),
+        RFC_MEMBER(ALL_freqLimit_UP_value),
+        RFC_MEMBER(ALL_freqLimit_DOWN_value),
+        RFC_MEMBER(ALL_threshold_value),
+        RFC_MEMBER(DVGA_attenuation_forward),
+        RFC_MEMBER(DVGA_attenuation_reflected),
+        RFC_MEMBER(DVGA_amplifier_forward_enabled),
+        RFC_MEMBER(DVGA_amplifier_reflected_enabled),
+        RFC_MEMBER(DLL_enabled),
+        RFC_MEMBER(DLL_freqLimit_DOWN_value),
+        RFC_MEMBER(DLL_freqLimit_UP_value),
+        RFC_MEMBER(DLL_freq_start_value),
+        RFC_MEMBER(DLL_freq_step_value),
+        RFC_MEMBER(DLL_threshold_value),
+        RFC_MEMBER(DLL_main_delay_value),
+        RFC_MEMBER(SWP_start_freq),
+        RFC_MEMBER(SWP_stop_freq),
+        RFC_MEMBER(SWP_step_freq),
+        RFC_MEMBER(SWP_maximum_measure_points),
+        RFC_MEMBER(SWP_power_watt),
+        RFC_MEMBER(SWP_power_dbm),
+        RFC_MEMBER(Temperature_Value),
+        RFC_MEMBER(RF_enabled),
+        RFC_MEMBER(SG_firmware_version),
+        RFC_MEMBER(SG_status),
+        RFC_MEMBER(SG_manufacturer),
+        RFC_MEMBER(SG_board_model),
+        RFC_MEMBER(SG_serial_number),
     };
     return members;
 }

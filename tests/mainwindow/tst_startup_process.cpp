@@ -89,39 +89,67 @@ void TestStartupProcess::startup_sends_the_startup_sequence_in_order_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QStringList>("inOrder");
-    QTest::addColumn<QStringList>("absent"); // keywords (or "$..." whole lines) never sent during the start-up
+    QTest::addColumn<QStringList>(
+        "absent"); // keywords (or "$..." whole lines) never sent during the start-up
 
     // Safe reset, then the full restore: identity, RF off, firmware, board PA type, every setting, then
     // every read-back.
     QTest::newRow("defaults") << ""
-                              << QStringList{"$VER,1", "$RST,1", "$PATS,1,0", "$ERRC,1", "$ST,1", "$ERRC,1",
-                                             "$IDN,1", "$ECS,1,0", "$VER,1", "$PATG,1", "$PWRDS,1,20",
-                                             "$FCS,1,2450", "$PCS,1,0", "$DCFS,1,1000,0,0", "$DCS,1,100",
-                                             "$DLCS,1,2400,2500,2400,1,0.5,0", "$ALCS,1,0.85,1.2,0.2", "$ST,1",
-                                             "$VER,1", "$ECG,1", "$FCG,1", "$PCG,1", "$PWRG,1", "$PWRDG,1",
-                                             "$DLCG,1", "$DLEG,1", "$DCG,1", "$DCG,1", "$DCG,1", "$PATG,1",
-                                             "$CSG,1", "$ALCG,1", "$ALEG,1"}
+                              << QStringList{"$VER,1",
+                                             "$RST,1",
+                                             "$PATS,1,0",
+                                             "$ERRC,1",
+                                             "$ST,1",
+                                             "$ERRC,1",
+                                             "$IDN,1",
+                                             "$ECS,1,0",
+                                             "$VER,1",
+                                             "$PATG,1",
+                                             "$PWRDS,1,20",
+                                             "$FCS,1,2450",
+                                             "$PCS,1,0",
+                                             "$DCFS,1,1000,0,0",
+                                             "$DCS,1,100",
+                                             "$DLCS,1,2400,2500,2400,1,0.5,0",
+                                             "$ALCS,1,0.85,1.2,0.2",
+                                             "$ST,1",
+                                             "$VER,1",
+                                             "$ECG,1",
+                                             "$FCG,1",
+                                             "$PCG,1",
+                                             "$PWRG,1",
+                                             "$PWRDG,1",
+                                             "$DLCG,1",
+                                             "$DLEG,1",
+                                             "$DCG,1",
+                                             "$DCG,1",
+                                             "$DCG,1",
+                                             "$PATG,1",
+                                             "$CSG,1",
+                                             "$ALCG,1",
+                                             "$ALEG,1"}
                               << QStringList{"PTG", "FWDS", "RFLS"};
-    QTest::newRow("no reset at start-up") << "reset_on_startup = 0\n"
-                                          << QStringList{"$IDN,1", "$ECS,1,0", "$VER,1", "$FCS,1,2450", "$ALEG,1"}
-                                          << QStringList{"RST"};
-    QTest::newRow("no PA type target") << "target_PA_type = -1\n"
-                                       << QStringList{"$RST,1", "$ERRC,1", "$IDN,1", "$PATG,1", "$FCS,1,2450"}
-                                       << QStringList{"PATS"};
+    QTest::newRow("no reset at start-up")
+        << "reset_on_startup = 0\n"
+        << QStringList{"$IDN,1", "$ECS,1,0", "$VER,1", "$FCS,1,2450", "$ALEG,1"} << QStringList{"RST"};
+    QTest::newRow("no PA type target")
+        << "target_PA_type = -1\n"
+        << QStringList{"$RST,1", "$ERRC,1", "$IDN,1", "$PATG,1", "$FCS,1,2450"} << QStringList{"PATS"};
     QTest::newRow("RF auto-enabled") << "target_RF_enable = 1\n"
-                                     << QStringList{"$IDN,1", "$ECS,1,0", "$ALCS,1,0.85,1.2,0.2", "$ECS,1,1",
-                                                    "$ST,1", "$ECG,1"}
+                                     << QStringList{"$IDN,1",   "$ECS,1,0", "$ALCS,1,0.85,1.2,0.2",
+                                                    "$ECS,1,1", "$ST,1",    "$ECG,1"}
                                      << QStringList();
-    QTest::newRow("analog power control") << "power_control_mode = 1\n"
-                                          << QStringList{"$IDN,1", "$FCS,1,2450", "$PCS,1,0"}
-                                          << QStringList{"PWRDS"};
+    QTest::newRow("analog power control")
+        << "power_control_mode = 1\n"
+        << QStringList{"$IDN,1", "$FCS,1,2450", "$PCS,1,0"} << QStringList{"PWRDS"};
     QTest::newRow("ALL and DLL both configured on: the DLL is switched on last")
         << "ALL_enabled = 1\nDLL_enabled = 1\n"
-        << QStringList{"$IDN,1", "$DLES,1,0", "$ALES,1,1", "$ALES,1,0", "$DLES,1,1", "$FCS,1,2450", "$DLEG,1",
-                       "$ALEG,1"}
+        << QStringList{"$IDN,1",    "$DLES,1,0",   "$ALES,1,1", "$ALES,1,0",
+                       "$DLES,1,1", "$FCS,1,2450", "$DLEG,1",   "$ALEG,1"}
         << QStringList();
     QTest::newRow("ALL configured on: the DLL is switched off first")
-        << "ALL_enabled = 1\n" << QStringList{"$IDN,1", "$DLES,1,0", "$ALES,1,1", "$ALCS,1,0.85,1.2,0.2", "$ALEG,1"}
+        << "ALL_enabled = 1\n"
+        << QStringList{"$IDN,1", "$DLES,1,0", "$ALES,1,1", "$ALCS,1,0.85,1.2,0.2", "$ALEG,1"}
         << QStringList{"$DLES,1,1", "$ALES,1,0"};
 }
 
@@ -161,7 +189,8 @@ void TestStartupProcess::old_firmware_warns_and_the_startup_goes_on()
     run.writeFile("config.txt", programConfig(board.linkPath()));
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
 
-    const int boxes = acknowledgeBoxesUntil(run, "Software imcompatibility", startupComplete, startupTimeoutMs);
+    const int boxes =
+        acknowledgeBoxesUntil(run, "Software imcompatibility", startupComplete, startupTimeoutMs);
     QVERIFY2(run.waitForOutput(startupComplete, 5000), qPrintable(run.output().right(3000)));
     QVERIFY(boxes >= 1);
     QVERIFY(run.output().contains("Firmware version:  \"1.6.3.9\""));
@@ -175,7 +204,8 @@ void TestStartupProcess::fatal_startup_condition_ends_with_status_255_after_its_
 
     QTest::newRow("identity reply without its keyword")
         << QStringList{"reply IDN $XYZ,1,Acme,SG-9\\r\\n"} << QStringList{"Hardware not recognized!"};
-    QTest::newRow("reset refused") << QStringList{"err RST"} << QStringList{"Communication Error", "Reset failed"};
+    QTest::newRow("reset refused") << QStringList{"err RST"}
+                                   << QStringList{"Communication Error", "Reset failed"};
     QTest::newRow("reply of two lines to a set command")
         << QStringList{"reply RST $RST,1,OK\\r\\n$RST,1,OK\\r\\n"} << QStringList{"Read buffer fill-up"};
 }
@@ -194,7 +224,8 @@ void TestStartupProcess::fatal_startup_condition_ends_with_status_255_after_its_
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
 
     for (const QString &title : boxTitles)
-        QVERIFY2(run.acknowledgeBox(title, startupTimeoutMs), qPrintable(title + "\n" + run.output().right(3000)));
+        QVERIFY2(run.acknowledgeBox(title, startupTimeoutMs),
+                 qPrintable(title + "\n" + run.output().right(3000)));
     // A box that did not take the key press is pressed again.
     QDeadlineTimer deadline(20000);
     while (run.running() && !deadline.hasExpired()) {
@@ -239,10 +270,11 @@ void TestStartupProcess::board_reset_reported_mid_run_restores_the_board()
     // The status poll saw the reset; the restore sent every setting again; then the error was cleared.
     QVERIFY(board.waitForRequests(before + 40, 10000));
     QTest::qWait(500);
-    const QString missing = missingInOrder(requestLines(board),
-                                           {"$ST,1", "$IDN,1", "$ECS,1,0", "$VER,1", "$FCS,1,2410", "$PCS,1,0",
-                                            "$DLCS,1,2400,2500,2400,1,0.5,0", "$ALEG,1", "$ECG,1", "$ERRC,1"},
-                                           before);
+    const QString missing =
+        missingInOrder(requestLines(board),
+                       {"$ST,1", "$IDN,1", "$ECS,1,0", "$VER,1", "$FCS,1,2410", "$PCS,1,0",
+                        "$DLCS,1,2400,2500,2400,1,0.5,0", "$ALEG,1", "$ECG,1", "$ERRC,1"},
+                       before);
     QVERIFY2(missing.isEmpty(), qPrintable(missing + " missing after the reset: " +
                                            requestLines(board).mid(before).join(" | ")));
     QVERIFY(run.running());

@@ -102,32 +102,36 @@ void TestStartupReplies::serial_parser_judges_reply_and_reads_back_the_tagged_se
 
     const QStringList error = {"Communication Error"};
     QTest::newRow("ok line") << "$FCS,1,OK\r\n" << true << QStringList() << "" << false;
-    QTest::newRow("ok line then an empty line") << "$FCS,1,OK\r\n\r\n" << true << QStringList() << "" << false;
+    QTest::newRow("ok line then an empty line") << "$FCS,1,OK\r\n\r\n"
+                                                << true << QStringList() << "" << false;
     QTest::newRow("empty reply") << "" << false << error << "" << true;
     QTest::newRow("no known tag") << "$XYZ,1,ERR\r\n" << false << error << "" << true;
     QTest::newRow("ok without line end") << "$FCS,1,OK" << false << error << "$FCG,1" << false;
 
     const QList<QPair<QString, QString>> tags = {
-        {"ECS", "$ECG,1"},   {"FCS", "$FCG,1"},   {"PCS", "$PCG,1"},     {"ALCS", "$ALCG,1"},
-        {"ALES", "$ALEG,1"}, {"DLCS", "$DLCG,1"}, {"DLES", "$DLEG,1"},   {"DCS", "$DCG,1"},
-        {"DCFS", "$DCG,1"},  {"DCTS", "$DCG,1"},  {"FWDS", "$FWDG,1"},   {"RFLS", "$RFLG,1"},
-        {"PWRS", "$PWRG,1"}, {"PWRDS", "$PWRDG,1"}, {"PATS", "$PATG,1"}, {"CSS", "$CSG,1"},
-        {"GCS", "$GCG,1"},   {"MCS", "$MCG,1"},   {"PWRSGDS", "$PWRSGDG,1"},
+        {"ECS", "$ECG,1"},   {"FCS", "$FCG,1"},     {"PCS", "$PCG,1"},         {"ALCS", "$ALCG,1"},
+        {"ALES", "$ALEG,1"}, {"DLCS", "$DLCG,1"},   {"DLES", "$DLEG,1"},       {"DCS", "$DCG,1"},
+        {"DCFS", "$DCG,1"},  {"DCTS", "$DCG,1"},    {"FWDS", "$FWDG,1"},       {"RFLS", "$RFLG,1"},
+        {"PWRS", "$PWRG,1"}, {"PWRDS", "$PWRDG,1"}, {"PATS", "$PATG,1"},       {"CSS", "$CSG,1"},
+        {"GCS", "$GCG,1"},   {"MCS", "$MCG,1"},     {"PWRSGDS", "$PWRSGDG,1"},
     };
     for (const auto &tag : tags)
-        QTest::newRow(qPrintable(tag.first + " refused")) << "$" + tag.first + ",1,ERR\r\n" << false << error
-                                                          << tag.second << false;
+        QTest::newRow(qPrintable(tag.first + " refused")) << "$" + tag.first + ",1,ERR\r\n"
+                                                          << false << error << tag.second << false;
 
-    QTest::newRow("RST refused") << "$RST,1,ERR\r\n" << false << QStringList{"Communication Error", "Reset failed"}
+    QTest::newRow("RST refused") << "$RST,1,ERR\r\n"
+                                 << false << QStringList{"Communication Error", "Reset failed"} << ""
+                                 << false;
+    QTest::newRow("AGES refused") << "$AGES,1,ERR\r\n"
+                                  << false << QStringList{"Communication Error", "Autogain set failed"} << ""
+                                  << false;
+    QTest::newRow("AIS refused") << "$AIS,1,ERR\r\n"
+                                 << false << QStringList{"Communication Error", "Analog input enable failed"}
                                  << "" << false;
-    QTest::newRow("AGES refused") << "$AGES,1,ERR\r\n" << false
-                                  << QStringList{"Communication Error", "Autogain set failed"} << "" << false;
-    QTest::newRow("AIS refused") << "$AIS,1,ERR\r\n" << false
-                                 << QStringList{"Communication Error", "Analog input enable failed"} << "" << false;
-    QTest::newRow("first tag in table order decides") << "$FCS,1,ERR $ECS,1,ERR\r\n" << false << error
-                                                      << "$ECG,1" << false;
-    QTest::newRow("trigger mode refused by the link") << "$DCTS,Function not supported yet." << false << error
-                                                      << "$DCG,1" << false;
+    QTest::newRow("first tag in table order decides") << "$FCS,1,ERR $ECS,1,ERR\r\n"
+                                                      << false << error << "$ECG,1" << false;
+    QTest::newRow("trigger mode refused by the link")
+        << "$DCTS,Function not supported yet." << false << error << "$DCG,1" << false;
 }
 
 void TestStartupReplies::serial_parser_judges_reply_and_reads_back_the_tagged_setting()
@@ -198,130 +202,205 @@ void TestStartupReplies::parser_stores_only_what_a_matching_reply_holds_data()
 
     using M = QVariantMap;
     // Frequency: MHz on the wire, Hz in the member; the decimal point is literal.
-    QTest::newRow("FCG with decimals") << "FCG" << "$FCG,1,2450.000000\r\n" << M{{"freq_value", 1e9}}
-                                       << M{{"freq_value", 2.45e9}};
-    QTest::newRow("FCG fraction") << "FCG" << "$FCG,1,2412.125\r\n" << M{{"freq_value", 1e9}}
-                                  << M{{"freq_value", 2412.125e6}};
-    QTest::newRow("FCG whole number is no real") << "FCG" << "$FCG,1,2450\r\n" << M{{"freq_value", 1e9}}
-                                                 << M{{"freq_value", 1e9}};
-    QTest::newRow("FCG found after junk") << "FCG" << "junk$FCG,1,2400.5\r\n" << M{{"freq_value", 1e9}}
-                                          << M{{"freq_value", 2400.5e6}};
-    QTest::newRow("FCG keyword is case-sensitive") << "FCG" << "$fcg,1,2450.0\r\n" << M{{"freq_value", 1e9}}
-                                                   << M{{"freq_value", 1e9}};
-    QTest::newRow("FCG error reply") << "FCG" << "$FCG,1,ERR\r\n" << M{{"freq_value", 1e9}}
-                                     << M{{"freq_value", 1e9}};
+    QTest::newRow("FCG with decimals") << "FCG"
+                                       << "$FCG,1,2450.000000\r\n"
+                                       << M{{"freq_value", 1e9}} << M{{"freq_value", 2.45e9}};
+    QTest::newRow("FCG fraction") << "FCG"
+                                  << "$FCG,1,2412.125\r\n"
+                                  << M{{"freq_value", 1e9}} << M{{"freq_value", 2412.125e6}};
+    QTest::newRow("FCG whole number is no real") << "FCG"
+                                                 << "$FCG,1,2450\r\n"
+                                                 << M{{"freq_value", 1e9}} << M{{"freq_value", 1e9}};
+    QTest::newRow("FCG found after junk") << "FCG"
+                                          << "junk$FCG,1,2400.5\r\n"
+                                          << M{{"freq_value", 1e9}} << M{{"freq_value", 2400.5e6}};
+    QTest::newRow("FCG keyword is case-sensitive") << "FCG"
+                                                   << "$fcg,1,2450.0\r\n"
+                                                   << M{{"freq_value", 1e9}} << M{{"freq_value", 1e9}};
+    QTest::newRow("FCG error reply") << "FCG"
+                                     << "$FCG,1,ERR\r\n"
+                                     << M{{"freq_value", 1e9}} << M{{"freq_value", 1e9}};
 
-    QTest::newRow("PCG") << "PCG" << "$PCG,1,45.5\r\n" << M{{"phase_value", 1.0}} << M{{"phase_value", 45.5}};
-    QTest::newRow("PCG no decimals") << "PCG" << "$PCG,1,45\r\n" << M{{"phase_value", 1.0}}
-                                     << M{{"phase_value", 1.0}};
-    QTest::newRow("ECG on") << "ECG" << "$ECG,1,1\r\n" << M{{"RF_enabled", false}} << M{{"RF_enabled", true}};
-    QTest::newRow("ECG off") << "ECG" << "$ECG,1,0\r\n" << M{{"RF_enabled", true}} << M{{"RF_enabled", false}};
-    QTest::newRow("ECG not a number") << "ECG" << "$ECG,1,x\r\n" << M{{"RF_enabled", true}}
-                                      << M{{"RF_enabled", true}};
+    QTest::newRow("PCG") << "PCG"
+                         << "$PCG,1,45.5\r\n"
+                         << M{{"phase_value", 1.0}} << M{{"phase_value", 45.5}};
+    QTest::newRow("PCG no decimals") << "PCG"
+                                     << "$PCG,1,45\r\n"
+                                     << M{{"phase_value", 1.0}} << M{{"phase_value", 1.0}};
+    QTest::newRow("ECG on") << "ECG"
+                            << "$ECG,1,1\r\n"
+                            << M{{"RF_enabled", false}} << M{{"RF_enabled", true}};
+    QTest::newRow("ECG off") << "ECG"
+                             << "$ECG,1,0\r\n"
+                             << M{{"RF_enabled", true}} << M{{"RF_enabled", false}};
+    QTest::newRow("ECG not a number") << "ECG"
+                                      << "$ECG,1,x\r\n"
+                                      << M{{"RF_enabled", true}} << M{{"RF_enabled", true}};
     QTest::newRow("GCG whole part to the analog-input member")
-        << "GCG" << "$GCG,1,12.75\r\n" << M{{"VGA_attenuation_value", 0.0}, {"AIS_attenuation_value", 0}}
+        << "GCG"
+        << "$GCG,1,12.75\r\n"
+        << M{{"VGA_attenuation_value", 0.0}, {"AIS_attenuation_value", 0}}
         << M{{"VGA_attenuation_value", 12.75}, {"AIS_attenuation_value", 12}};
-    QTest::newRow("MCG") << "MCG" << "$MCG,1,55.5\r\n" << M{{"magnitude_value", 0.0}}
-                         << M{{"magnitude_value", 55.5}};
-    QTest::newRow("PWRSGDG negative") << "PWRSGDG" << "$PWRSGDG,1,-3.5\r\n" << M{{"halq_power_value", 0.0}}
-                                      << M{{"halq_power_value", -3.5}};
+    QTest::newRow("MCG") << "MCG"
+                         << "$MCG,1,55.5\r\n"
+                         << M{{"magnitude_value", 0.0}} << M{{"magnitude_value", 55.5}};
+    QTest::newRow("PWRSGDG negative") << "PWRSGDG"
+                                      << "$PWRSGDG,1,-3.5\r\n"
+                                      << M{{"halq_power_value", 0.0}} << M{{"halq_power_value", -3.5}};
 
-    QTest::newRow("PTG") << "PTG" << "$PTG,1,41.5\r\n" << M{{"Temperature_Value", 0.0}}
-                         << M{{"Temperature_Value", 41.5}};
-    QTest::newRow("PTG error") << "PTG" << "$PTG,1,ERR\r\n" << M{{"Temperature_Value", 7.0}}
-                               << M{{"Temperature_Value", 7.0}};
-    QTest::newRow("PTG too short") << "PTG" << "$PTG,1\r\n" << M{{"Temperature_Value", 7.0}}
-                                   << M{{"Temperature_Value", 7.0}};
+    QTest::newRow("PTG") << "PTG"
+                         << "$PTG,1,41.5\r\n"
+                         << M{{"Temperature_Value", 0.0}} << M{{"Temperature_Value", 41.5}};
+    QTest::newRow("PTG error") << "PTG"
+                               << "$PTG,1,ERR\r\n"
+                               << M{{"Temperature_Value", 7.0}} << M{{"Temperature_Value", 7.0}};
+    QTest::newRow("PTG too short") << "PTG"
+                                   << "$PTG,1\r\n"
+                                   << M{{"Temperature_Value", 7.0}} << M{{"Temperature_Value", 7.0}};
 
     // Power set point: the other unit is derived (W to 6 decimals of dBm, dBm to 1 decimal of W).
-    QTest::newRow("PWRG") << "PWRG" << "$PWRG,1,0.250\r\n" << M{{"PA_type", 0}, {"power_dbm_standalone_value", 0.0}}
-                          << M{{"power_watt_value", 0.25}, {"power_dbm_value", 23.9794},
+    QTest::newRow("PWRG") << "PWRG"
+                          << "$PWRG,1,0.250\r\n"
+                          << M{{"PA_type", 0}, {"power_dbm_standalone_value", 0.0}}
+                          << M{{"power_watt_value", 0.25},
+                               {"power_dbm_value", 23.9794},
                                {"power_dbm_standalone_value", 0.0}};
     QTest::newRow("PWRG standalone with PA type 1")
-        << "PWRG" << "$PWRG,1,0.250\r\n" << M{{"PA_type", 1}, {"power_dbm_standalone_value", 0.0}}
+        << "PWRG"
+        << "$PWRG,1,0.250\r\n"
+        << M{{"PA_type", 1}, {"power_dbm_standalone_value", 0.0}}
         << M{{"power_watt_value", 0.25}, {"power_dbm_standalone_value", 23.9794}};
-    QTest::newRow("PWRDG") << "PWRDG" << "$PWRDG,1,30.00\r\n" << M{{"PA_type", 0}}
-                           << M{{"power_dbm_value", 30.0}, {"power_watt_value", 1.0}};
+    QTest::newRow("PWRDG") << "PWRDG"
+                           << "$PWRDG,1,30.00\r\n"
+                           << M{{"PA_type", 0}} << M{{"power_dbm_value", 30.0}, {"power_watt_value", 1.0}};
     QTest::newRow("PWRDG negative set point")
-        << "PWRDG" << "$PWRDG,1,-10.00\r\n" << M{{"PA_type", 0}, {"power_dbm_value", 20.0}, {"power_watt_value", 0.1}}
+        << "PWRDG"
+        << "$PWRDG,1,-10.00\r\n"
+        << M{{"PA_type", 0}, {"power_dbm_value", 20.0}, {"power_watt_value", 0.1}}
         << M{{"power_dbm_value", -10.0}, {"power_watt_value", 0.0}};
-    QTest::newRow("PWRDG below 0.05 W gives 0 W") << "PWRDG" << "$PWRDG,1,16.00\r\n" << M{{"PA_type", 0}}
-                                                  << M{{"power_dbm_value", 16.0}, {"power_watt_value", 0.0}};
+    QTest::newRow("PWRDG below 0.05 W gives 0 W")
+        << "PWRDG"
+        << "$PWRDG,1,16.00\r\n"
+        << M{{"PA_type", 0}} << M{{"power_dbm_value", 16.0}, {"power_watt_value", 0.0}};
     QTest::newRow("PWRDG standalone with PA type 1")
-        << "PWRDG" << "$PWRDG,1,12.5\r\n" << M{{"PA_type", 1}, {"power_dbm_standalone_value", 0.0}}
-        << M{{"power_dbm_standalone_value", 12.5}};
-    QTest::newRow("PWRDG error") << "PWRDG" << "$PWRDG,1,ERR\r\n" << M{{"power_dbm_value", 20.0}}
-                                 << M{{"power_dbm_value", 20.0}};
+        << "PWRDG"
+        << "$PWRDG,1,12.5\r\n"
+        << M{{"PA_type", 1}, {"power_dbm_standalone_value", 0.0}} << M{{"power_dbm_standalone_value", 12.5}};
+    QTest::newRow("PWRDG error") << "PWRDG"
+                                 << "$PWRDG,1,ERR\r\n"
+                                 << M{{"power_dbm_value", 20.0}} << M{{"power_dbm_value", 20.0}};
 
-    QTest::newRow("FWDG with ALL on") << "FWDG" << "$FWDG,1,1,6.0\r\n"
-                                      << M{{"ALL_enabled", true}, {"DVGA_amplifier_forward_enabled", false},
-                                           {"DVGA_attenuation_forward", 9.0}}
-                                      << M{{"DVGA_amplifier_forward_enabled", true}, {"DVGA_attenuation_forward", 6.0}};
-    QTest::newRow("FWDG with ALL off") << "FWDG" << "$FWDG,1,1,6.0\r\n"
-                                       << M{{"ALL_enabled", false}, {"DVGA_amplifier_forward_enabled", false},
-                                            {"DVGA_attenuation_forward", 9.0}}
-                                       << M{{"DVGA_amplifier_forward_enabled", false},
-                                            {"DVGA_attenuation_forward", 9.0}};
-    QTest::newRow("RFLG with ALL on") << "RFLG" << "$RFLG,1,1,12.5\r\n"
-                                      << M{{"ALL_enabled", true}, {"DVGA_amplifier_reflected_enabled", false},
-                                           {"DVGA_attenuation_reflected", 9.0}}
-                                      << M{{"DVGA_amplifier_reflected_enabled", true},
-                                           {"DVGA_attenuation_reflected", 12.5}};
+    QTest::newRow("FWDG with ALL on")
+        << "FWDG"
+        << "$FWDG,1,1,6.0\r\n"
+        << M{{"ALL_enabled", true},
+             {"DVGA_amplifier_forward_enabled", false},
+             {"DVGA_attenuation_forward", 9.0}}
+        << M{{"DVGA_amplifier_forward_enabled", true}, {"DVGA_attenuation_forward", 6.0}};
+    QTest::newRow("FWDG with ALL off")
+        << "FWDG"
+        << "$FWDG,1,1,6.0\r\n"
+        << M{{"ALL_enabled", false},
+             {"DVGA_amplifier_forward_enabled", false},
+             {"DVGA_attenuation_forward", 9.0}}
+        << M{{"DVGA_amplifier_forward_enabled", false}, {"DVGA_attenuation_forward", 9.0}};
+    QTest::newRow("RFLG with ALL on")
+        << "RFLG"
+        << "$RFLG,1,1,12.5\r\n"
+        << M{{"ALL_enabled", true},
+             {"DVGA_amplifier_reflected_enabled", false},
+             {"DVGA_attenuation_reflected", 9.0}}
+        << M{{"DVGA_amplifier_reflected_enabled", true}, {"DVGA_attenuation_reflected", 12.5}};
 
-    QTest::newRow("PATG") << "PATG" << "$PATG,1,17\r\n" << M{{"PA_type", 0}} << M{{"PA_type", 17}};
-    QTest::newRow("CSG") << "CSG" << "$CSG,1,3\r\n" << M{{"clock_source", 0}} << M{{"clock_source", 3}};
+    QTest::newRow("PATG") << "PATG"
+                          << "$PATG,1,17\r\n"
+                          << M{{"PA_type", 0}} << M{{"PA_type", 17}};
+    QTest::newRow("CSG") << "CSG"
+                         << "$CSG,1,3\r\n"
+                         << M{{"clock_source", 0}} << M{{"clock_source", 3}};
 
     // Status: case-insensitive, hexadecimal, optional 0x.
-    QTest::newRow("ST lower case") << "ST" << "$st,1,0,1f\r\n" << M{{"SG_status", 0u}} << M{{"SG_status", 31u}};
-    QTest::newRow("ST with 0x") << "ST" << "$ST,1,0,0x20\r\n" << M{{"SG_status", 0u}} << M{{"SG_status", 32u}};
-    QTest::newRow("ST not hexadecimal") << "ST" << "$ST,1,5,zz\r\n" << M{{"SG_status", 7u}}
-                                        << M{{"SG_status", 0u}};
-    QTest::newRow("ST without line end") << "ST" << "$ST,1,0,20 \r\n" << M{{"SG_status", 7u}}
-                                         << M{{"SG_status", 7u}};
+    QTest::newRow("ST lower case") << "ST"
+                                   << "$st,1,0,1f\r\n"
+                                   << M{{"SG_status", 0u}} << M{{"SG_status", 31u}};
+    QTest::newRow("ST with 0x") << "ST"
+                                << "$ST,1,0,0x20\r\n"
+                                << M{{"SG_status", 0u}} << M{{"SG_status", 32u}};
+    QTest::newRow("ST not hexadecimal") << "ST"
+                                        << "$ST,1,5,zz\r\n"
+                                        << M{{"SG_status", 7u}} << M{{"SG_status", 0u}};
+    QTest::newRow("ST without line end") << "ST"
+                                         << "$ST,1,0,20 \r\n"
+                                         << M{{"SG_status", 7u}} << M{{"SG_status", 7u}};
 
-    QTest::newRow("VER fourth number 0") << "VER" << "$VER,1,0,1,6,4,0\r\n" << M{}
-                                         << M{{"SG_firmware_version", "1.6.4"}};
-    QTest::newRow("VER fourth number 2") << "VER" << "$VER,1,0,1,6,4,2\r\n" << M{}
-                                         << M{{"SG_firmware_version", "1.6.4.2"}};
-    QTest::newRow("VER error reply keeps its middle") << "VER" << "$VER,1,ERR\r\n" << M{}
-                                                      << M{{"SG_firmware_version", "RR"}};
-    QTest::newRow("VER too short is read like a failed reply") << "VER" << "$VER,1,0,1,6\r\n" << M{}
-                                                               << M{{"SG_firmware_version", ",1,6"}};
+    QTest::newRow("VER fourth number 0") << "VER"
+                                         << "$VER,1,0,1,6,4,0\r\n"
+                                         << M{} << M{{"SG_firmware_version", "1.6.4"}};
+    QTest::newRow("VER fourth number 2") << "VER"
+                                         << "$VER,1,0,1,6,4,2\r\n"
+                                         << M{} << M{{"SG_firmware_version", "1.6.4.2"}};
+    QTest::newRow("VER error reply keeps its middle") << "VER"
+                                                      << "$VER,1,ERR\r\n"
+                                                      << M{} << M{{"SG_firmware_version", "RR"}};
+    QTest::newRow("VER too short is read like a failed reply") << "VER"
+                                                               << "$VER,1,0,1,6\r\n"
+                                                               << M{} << M{{"SG_firmware_version", ",1,6"}};
 
-    QTest::newRow("DLCG") << "DLCG" << "$DLCG,1,2410.5,2490.0,2420.0,2.5,1.25,12\r\n" << M{}
+    QTest::newRow("DLCG") << "DLCG"
+                          << "$DLCG,1,2410.5,2490.0,2420.0,2.5,1.25,12\r\n"
+                          << M{}
                           << M{{"DLL_freqLimit_DOWN_value", 2410.5}, {"DLL_freqLimit_UP_value", 2490.0},
-                               {"DLL_freq_start_value", 2420.0}, {"DLL_freq_step_value", 2.5},
-                               {"DLL_threshold_value", 1.25}, {"DLL_main_delay_value", 12.0}};
-    QTest::newRow("DLCG whole numbers") << "DLCG" << "$DLCG,1,2410,2490,2420,2,1,12\r\n"
-                                        << M{{"DLL_freqLimit_DOWN_value", 2400.0}}
-                                        << M{{"DLL_freqLimit_DOWN_value", 2400.0}};
-    QTest::newRow("DLEG") << "DLEG" << "$DLEG,1,1\r\n" << M{{"DLL_enabled", false}} << M{{"DLL_enabled", true}};
-    QTest::newRow("ALCG") << "ALCG" << "$ALCG,1,0.90,1.10,0.30\r\n" << M{}
-                          << M{{"ALL_freqLimit_DOWN_value", 0.9}, {"ALL_freqLimit_UP_value", 1.1},
+                               {"DLL_freq_start_value", 2420.0},     {"DLL_freq_step_value", 2.5},
+                               {"DLL_threshold_value", 1.25},        {"DLL_main_delay_value", 12.0}};
+    QTest::newRow("DLCG whole numbers")
+        << "DLCG"
+        << "$DLCG,1,2410,2490,2420,2,1,12\r\n"
+        << M{{"DLL_freqLimit_DOWN_value", 2400.0}} << M{{"DLL_freqLimit_DOWN_value", 2400.0}};
+    QTest::newRow("DLEG") << "DLEG"
+                          << "$DLEG,1,1\r\n"
+                          << M{{"DLL_enabled", false}} << M{{"DLL_enabled", true}};
+    QTest::newRow("ALCG") << "ALCG"
+                          << "$ALCG,1,0.90,1.10,0.30\r\n"
+                          << M{}
+                          << M{{"ALL_freqLimit_DOWN_value", 0.9},
+                               {"ALL_freqLimit_UP_value", 1.1},
                                {"ALL_threshold_value", 0.3}};
-    QTest::newRow("ALEG") << "ALEG" << "$ALEG,1,1\r\n" << M{{"ALL_enabled", false}} << M{{"ALL_enabled", true}};
+    QTest::newRow("ALEG") << "ALEG"
+                          << "$ALEG,1,1\r\n"
+                          << M{{"ALL_enabled", false}} << M{{"ALL_enabled", true}};
 
-    QTest::newRow("DCG frequency settings") << "DCG frequency" << "$DCG,1,2000,3,1,4,5,6,7,12.5,100\r\n" << M{}
-                                            << M{{"PWM_freq_value", 2000.0}, {"PWM_correction_factor", 3.0},
-                                                 {"PWM_delay", 12.5}};
-    QTest::newRow("DCG trigger wiring") << "DCG trigger" << "$DCG,1,1000,0,1,4,5,6,7,0.0,100\r\n" << M{}
-                                        << M{{"PWM_slave_port", 4}, {"PWM_slave_pin", 5}, {"PWM_master_port", 6},
-                                             {"PWM_master_pin", 7}};
-    QTest::newRow("DCG delay without decimals") << "DCG frequency" << "$DCG,1,2000,3,1,4,5,6,7,12,100\r\n"
-                                                << M{{"PWM_freq_value", 1000.0}} << M{{"PWM_freq_value", 1000.0}};
-    QTest::newRow("DCG duty cycle 35 turns PWM on") << "DCG duty cycle" << "$DCG,1,1000,0,1,0,0,0,0,0.0,35\r\n"
-                                                    << M{{"PWM_enabled", false}}
-                                                    << M{{"PWM_enabled", true}, {"PWM_duty_cycle_value", 35.0}};
-    QTest::newRow("DCG duty cycle 100 turns PWM off") << "DCG duty cycle" << "$DCG,1,1000,0,1,0,0,0,0,0.0,100\r\n"
-                                                      << M{{"PWM_enabled", true}}
-                                                      << M{{"PWM_enabled", false}, {"ext_trig_mode", 0}};
+    QTest::newRow("DCG frequency settings")
+        << "DCG frequency"
+        << "$DCG,1,2000,3,1,4,5,6,7,12.5,100\r\n"
+        << M{} << M{{"PWM_freq_value", 2000.0}, {"PWM_correction_factor", 3.0}, {"PWM_delay", 12.5}};
+    QTest::newRow("DCG trigger wiring")
+        << "DCG trigger"
+        << "$DCG,1,1000,0,1,4,5,6,7,0.0,100\r\n"
+        << M{}
+        << M{{"PWM_slave_port", 4}, {"PWM_slave_pin", 5}, {"PWM_master_port", 6}, {"PWM_master_pin", 7}};
+    QTest::newRow("DCG delay without decimals")
+        << "DCG frequency"
+        << "$DCG,1,2000,3,1,4,5,6,7,12,100\r\n"
+        << M{{"PWM_freq_value", 1000.0}} << M{{"PWM_freq_value", 1000.0}};
+    QTest::newRow("DCG duty cycle 35 turns PWM on")
+        << "DCG duty cycle"
+        << "$DCG,1,1000,0,1,0,0,0,0,0.0,35\r\n"
+        << M{{"PWM_enabled", false}} << M{{"PWM_enabled", true}, {"PWM_duty_cycle_value", 35.0}};
+    QTest::newRow("DCG duty cycle 100 turns PWM off")
+        << "DCG duty cycle"
+        << "$DCG,1,1000,0,1,0,0,0,0,0.0,100\r\n"
+        << M{{"PWM_enabled", true}} << M{{"PWM_enabled", false}, {"ext_trig_mode", 0}};
     QTest::newRow("DCG duty cycle 0 turns external triggering on")
-        << "DCG duty cycle" << "$DCG,1,1000,0,1,0,0,0,0,0.0,0\r\n" << M{{"PWM_enabled", false}}
-        << M{{"PWM_enabled", false}, {"ext_trig_mode", 1}};
-    QTest::newRow("DCG all settings, duty cycle 35") << "DCG all" << "$DCG,1,1500,2,1,4,5,6,7,3.5,35\r\n"
+        << "DCG duty cycle"
+        << "$DCG,1,1000,0,1,0,0,0,0,0.0,0\r\n"
+        << M{{"PWM_enabled", false}} << M{{"PWM_enabled", false}, {"ext_trig_mode", 1}};
+    QTest::newRow("DCG all settings, duty cycle 35") << "DCG all"
+                                                     << "$DCG,1,1500,2,1,4,5,6,7,3.5,35\r\n"
                                                      << M{{"PWM_enabled", false}}
-                                                     << M{{"PWM_freq_value", 1500.0}, {"PWM_delay", 3.5},
-                                                          {"PWM_duty_cycle_value", 35.0}, {"PWM_enabled", true}};
+                                                     << M{{"PWM_freq_value", 1500.0},
+                                                          {"PWM_delay", 3.5},
+                                                          {"PWM_duty_cycle_value", 35.0},
+                                                          {"PWM_enabled", true}};
 }
 
 void TestStartupReplies::parser_stores_only_what_a_matching_reply_holds()
@@ -348,7 +427,8 @@ void TestStartupReplies::parser_stores_only_what_a_matching_reply_holds()
     parsers().value(parser)(w);
 
     const QStringList sent = bw.board->requests();
-    QVERIFY2(!sent.isEmpty() && sent.first() == "$" + queryKeyword(parser) + ",1", qPrintable(sent.join(" | ")));
+    QVERIFY2(!sent.isEmpty() && sent.first() == "$" + queryKeyword(parser) + ",1",
+             qPrintable(sent.join(" | ")));
     compareMembers(w, expected);
 }
 

@@ -143,17 +143,23 @@ void TestStartupWindow::construction_follows_the_configuration_switches_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden"); // hidden and disabled
 
-    QTest::newRow("defaults") << "" << "0"
-                              << QStringList{"menu_home_Button", "menu_ALL_Button", "menu_DLL_Button",
-                                             "pushButton_ALL_enable_1", "pushButton_power_control_normal_1",
-                                             "pushButton_power_control_analog_1", "pushButton_remote_command_TCP_1"}
+    QTest::newRow("defaults") << ""
+                              << "0"
+                              << QStringList{"menu_home_Button",
+                                             "menu_ALL_Button",
+                                             "menu_DLL_Button",
+                                             "pushButton_ALL_enable_1",
+                                             "pushButton_power_control_normal_1",
+                                             "pushButton_power_control_analog_1",
+                                             "pushButton_remote_command_TCP_1"}
                               << QStringList{"menu_help_Button", "menu_power_Button",
                                              "pushButton_power_control_feedforward_1",
                                              "pushButton_power_control_amplifier_1"};
     QTest::newRow("help menu stays hidden whatever the configuration says")
-        << "menu_help_enabled = 1\n" << "0" << QStringList() << QStringList{"menu_help_Button"};
-    QTest::newRow("power menu switched on") << "menu_power_enabled = 1\n" << "0" << QStringList{"menu_power_Button"}
-                                            << QStringList();
+        << "menu_help_enabled = 1\n"
+        << "0" << QStringList() << QStringList{"menu_help_Button"};
+    QTest::newRow("power menu switched on") << "menu_power_enabled = 1\n"
+                                            << "0" << QStringList{"menu_power_Button"} << QStringList();
     QTest::newRow("power-control modes off hides all four whatever the sub-switches say")
         << "support_power_control_modes = 0\nsupport_AIS_mode = 1\nsupport_feedforward_control = 1\n"
            "support_amplifier_mode = 1\n"
@@ -162,26 +168,29 @@ void TestStartupWindow::construction_follows_the_configuration_switches_data()
                        "pushButton_power_control_feedforward_1", "pushButton_power_control_amplifier_1",
                        "label_power_control_mode_1"};
     QTest::newRow("feedforward and amplifier switched on")
-        << "support_feedforward_control = 1\nsupport_amplifier_mode = 1\n" << "0"
+        << "support_feedforward_control = 1\nsupport_amplifier_mode = 1\n"
+        << "0"
         << QStringList{"pushButton_power_control_feedforward_1", "pushButton_power_control_amplifier_1"}
         << QStringList();
-    QTest::newRow("ALL menu and mode button off") << "menu_ALL_enabled = 0\ncontrols_ALL_enabled = 0\n" << "0"
-                                                  << QStringList() << QStringList{"menu_ALL_Button",
-                                                                                  "pushButton_ALL_enable_1"};
+    QTest::newRow("ALL menu and mode button off")
+        << "menu_ALL_enabled = 0\ncontrols_ALL_enabled = 0\n"
+        << "0" << QStringList() << QStringList{"menu_ALL_Button", "pushButton_ALL_enable_1"};
     QTest::newRow("remote command mode not supported")
-        << "support_RCM_mode = 0\n" << "0" << QStringList()
+        << "support_RCM_mode = 0\n"
+        << "0" << QStringList()
         << QStringList{"pushButton_remote_command_OFF_1", "pushButton_remote_command_USB_1",
                        "pushButton_remote_command_TCP_1", "RCM_label"};
     QTest::newRow("chain mode on, its slave-end button still hidden")
-        << "support_chain_mode = 1\n" << "0" << QStringList{"pushButton_clock_source_master_1"}
+        << "support_chain_mode = 1\n"
+        << "0" << QStringList{"pushButton_clock_source_master_1"}
         << QStringList{"pushButton_clock_source_slave_end_1"};
-    QTest::newRow("temperature with a PA type of 1 is hidden") << "read_temperature = 3\n" << "1" << QStringList()
-                                                               << QStringList{"label_temperature_1",
-                                                                              "label_temperature_2",
-                                                                              "label_temperature_3"};
+    QTest::newRow("temperature with a PA type of 1 is hidden")
+        << "read_temperature = 3\n"
+        << "1" << QStringList()
+        << QStringList{"label_temperature_1", "label_temperature_2", "label_temperature_3"};
     QTest::newRow("temperature with a PA type of 17 is shown")
-        << "read_temperature = 3\n" << "17" << QStringList{"label_temperature_1", "label_temperature_2"}
-        << QStringList();
+        << "read_temperature = 3\n"
+        << "17" << QStringList{"label_temperature_1", "label_temperature_2"} << QStringList();
 }
 
 void TestStartupWindow::construction_follows_the_configuration_switches()
@@ -196,7 +205,8 @@ void TestStartupWindow::construction_follows_the_configuration_switches()
     for (const QString &name : shown) {
         QWidget *widget = w.findChild<QWidget *>(name);
         QVERIFY2(widget, qPrintable(name));
-        QVERIFY2(!widget->isHidden() && widget->isEnabled(), qPrintable(name + " should be shown and enabled"));
+        QVERIFY2(!widget->isHidden() && widget->isEnabled(),
+                 qPrintable(name + " should be shown and enabled"));
     }
     for (const QString &name : hidden) {
         QWidget *widget = w.findChild<QWidget *>(name);
@@ -219,7 +229,8 @@ void TestStartupWindow::startup_without_reset_logs_the_warning_and_still_restore
     QVERIFY(startWindow("reset_on_startup = 0\n"));
     MainWindow &w = *bw->window;
     QVERIFY(w.ui->settings_plainTextEdit->toPlainText().contains(
-        ">\tWarning: Reset is disabled. Settings remain unchanged.\n\tGUI may not accurately reflect the state of "
+        ">\tWarning: Reset is disabled. Settings remain unchanged.\n\tGUI may not accurately reflect the "
+        "state of "
         "the SG Board!"));
     const QStringList sent = bw->board->requests();
     QCOMPARE(bw->board->requests("RST"), QStringList());
@@ -254,9 +265,12 @@ void TestStartupWindow::status_label_shows_the_message_table_none_text_data()
     QTest::addColumn<QString>("messages"); // empty: no messages.txt
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("built-in table") << "" << "OK";
-    QTest::newRow("table with its own none text") << "none = All quiet\n5 = Reset\n" << "All quiet";
-    QTest::newRow("table without none") << "5 = Reset\n" << "";
+    QTest::newRow("built-in table") << ""
+                                    << "OK";
+    QTest::newRow("table with its own none text") << "none = All quiet\n5 = Reset\n"
+                                                  << "All quiet";
+    QTest::newRow("table without none") << "5 = Reset\n"
+                                        << "";
 }
 
 void TestStartupWindow::status_label_shows_the_message_table_none_text()
@@ -276,36 +290,62 @@ void TestStartupWindow::restore_sends_what_the_configuration_asks_data()
     QTest::addColumn<QStringList>("absent");  // request keywords the start-up must not send
 
     QTest::newRow("defaults") << ""
-                              << QStringList{"$IDN,1", "$ECS,1,0", "$VER,1", "$PATG,1", "$PWRDS,1,20", "$FCS,1,2450",
-                                             "$PCS,1,0", "$DCFS,1,1000,0,0", "$DCS,1,100",
-                                             "$DLCS,1,2400,2500,2400,1,0.5,0", "$ALCS,1,0.85,1.2,0.2", "$ST,1",
-                                             "$VER,1", "$ECG,1", "$FCG,1", "$PCG,1", "$PWRG,1", "$PWRDG,1",
-                                             "$DLCG,1", "$DLEG,1", "$DCG,1", "$DCG,1", "$DCG,1", "$PATG,1",
-                                             "$CSG,1", "$ALCG,1", "$ALEG,1"}
+                              << QStringList{"$IDN,1",
+                                             "$ECS,1,0",
+                                             "$VER,1",
+                                             "$PATG,1",
+                                             "$PWRDS,1,20",
+                                             "$FCS,1,2450",
+                                             "$PCS,1,0",
+                                             "$DCFS,1,1000,0,0",
+                                             "$DCS,1,100",
+                                             "$DLCS,1,2400,2500,2400,1,0.5,0",
+                                             "$ALCS,1,0.85,1.2,0.2",
+                                             "$ST,1",
+                                             "$VER,1",
+                                             "$ECG,1",
+                                             "$FCG,1",
+                                             "$PCG,1",
+                                             "$PWRG,1",
+                                             "$PWRDG,1",
+                                             "$DLCG,1",
+                                             "$DLEG,1",
+                                             "$DCG,1",
+                                             "$DCG,1",
+                                             "$DCG,1",
+                                             "$PATG,1",
+                                             "$CSG,1",
+                                             "$ALCG,1",
+                                             "$ALEG,1"}
                               << QStringList{"PATS", "PTG", "FWDS", "RFLS", "FWDG", "RFLG"};
     QTest::newRow("configured values, clamped, go to the board")
         << "frequency_value = 2.6e9\nphase_value = 725\npower_watt_value = 0.5\nDLL_delay_ms = 12.9\n"
         << QStringList{"$PWRDS,1,26.9897", "$FCS,1,2500", "$PCS,1,5", "$DLCS,1,2400,2500,2400,1,0.5,12"}
         << QStringList();
-    QTest::newRow("analog power control sends no dBm power") << "power_control_mode = 1\n"
-                                                             << QStringList{"$FCS,1,2450"} << QStringList{"PWRDS"};
+    QTest::newRow("analog power control sends no dBm power")
+        << "power_control_mode = 1\n"
+        << QStringList{"$FCS,1,2450"} << QStringList{"PWRDS"};
     QTest::newRow("no DLL menu, no DLL settings or read-back")
-        << "menu_DLL_enabled = 0\n" << QStringList{"$FCS,1,2450"} << QStringList{"DLCS", "DLCG", "DLEG"};
+        << "menu_DLL_enabled = 0\n"
+        << QStringList{"$FCS,1,2450"} << QStringList{"DLCS", "DLCG", "DLEG"};
     QTest::newRow("no ALL menu, no ALL settings or read-back")
-        << "menu_ALL_enabled = 0\n" << QStringList{"$FCS,1,2450"} << QStringList{"ALCS", "ALCG", "ALEG"};
-    QTest::newRow("temperature reading reads the temperature back once") << "read_temperature = 2\n"
-                                                                         << QStringList{"$PCG,1", "$PTG,1", "$PWRG,1"}
-                                                                         << QStringList();
+        << "menu_ALL_enabled = 0\n"
+        << QStringList{"$FCS,1,2450"} << QStringList{"ALCS", "ALCG", "ALEG"};
+    QTest::newRow("temperature reading reads the temperature back once")
+        << "read_temperature = 2\n"
+        << QStringList{"$PCG,1", "$PTG,1", "$PWRG,1"} << QStringList();
     QTest::newRow("DVGA support with ALL off sends the configured defaults twice")
-        << "support_DVGA = 1\ndefault_DVGA_attenuation_forward = 4.5\ndefault_DVGA_amplifier_reflected_enabled = 1\n"
-        << QStringList{"$FWDS,1,0,4.5", "$RFLS,1,1,9", "$PWRDS,1,20", "$ALCS,1,0.85,1.2,0.2", "$FWDS,1,0,4.5",
-                       "$RFLS,1,1,9", "$RFLG,1", "$FWDG,1"}
+        << "support_DVGA = 1\ndefault_DVGA_attenuation_forward = "
+           "4.5\ndefault_DVGA_amplifier_reflected_enabled = 1\n"
+        << QStringList{"$FWDS,1,0,4.5", "$RFLS,1,1,9", "$PWRDS,1,20", "$ALCS,1,0.85,1.2,0.2",
+                       "$FWDS,1,0,4.5", "$RFLS,1,1,9", "$RFLG,1",     "$FWDG,1"}
         << QStringList();
     QTest::newRow("target PA type differing from the board's is sent after the read")
         << "target_PA_type = 17\nreset_on_startup = 1\n"
         << QStringList{"$RST,1", "$PATS,1,0", "$IDN,1", "$PATG,1", "$PATS,1,17"} << QStringList();
     QTest::newRow("target PA type -1 sends no PA type at all")
-        << "target_PA_type = -1\nreset_on_startup = 1\n" << QStringList{"$RST,1", "$IDN,1"} << QStringList{"PATS"};
+        << "target_PA_type = -1\nreset_on_startup = 1\n"
+        << QStringList{"$RST,1", "$IDN,1"} << QStringList{"PATS"};
 }
 
 void TestStartupWindow::restore_sends_what_the_configuration_asks()
@@ -390,7 +430,8 @@ void TestStartupWindow::identity_reply_sets_the_board_identity_data()
     QTest::addColumn<QStringList>("identity"); // manufacturer, model, serial number
 
     QTest::newRow("five pieces") << "$IDN,1,Acme,SG-9,12345\r\n" << QStringList{"Acme", "SG-9", "12345"};
-    QTest::newRow("four pieces: no serial number") << "$IDN,1,Acme,SG-9\r\n" << QStringList{"Acme", "SG-9", "-"};
+    QTest::newRow("four pieces: no serial number") << "$IDN,1,Acme,SG-9\r\n"
+                                                   << QStringList{"Acme", "SG-9", "-"};
     QTest::newRow("three pieces: no model either") << "$IDN,1,Acme\r\n" << QStringList{"Acme", "-", "-"};
     QTest::newRow("keyword and channel only") << "$IDN,1\r\n" << QStringList{"-", "-", "-"};
     QTest::newRow("empty pieces are kept") << "$IDN,1,,SG-9,\r\n" << QStringList{"", "SG-9", ""};
@@ -417,11 +458,17 @@ void TestStartupWindow::board_not_recognised_or_reset_refused_ends_the_program_d
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QStringList>("boxTitles");
 
-    QTest::newRow("identity without its keyword") << "identity" << "IDN" << "$XYZ,1,Acme,SG-9\r\n"
+    QTest::newRow("identity without its keyword") << "identity"
+                                                  << "IDN"
+                                                  << "$XYZ,1,Acme,SG-9\r\n"
                                                   << QStringList{"Hardware not recognized!"};
-    QTest::newRow("identity in lower case") << "identity" << "IDN" << "$idn,1,Acme,SG-9\r\n"
+    QTest::newRow("identity in lower case") << "identity"
+                                            << "IDN"
+                                            << "$idn,1,Acme,SG-9\r\n"
                                             << QStringList{"Hardware not recognized!"};
-    QTest::newRow("reset refused") << "reset" << "RST" << "$RST,1,ERR\r\n"
+    QTest::newRow("reset refused") << "reset"
+                                   << "RST"
+                                   << "$RST,1,ERR\r\n"
                                    << QStringList{"Communication Error", "Reset failed"};
 }
 
@@ -460,11 +507,16 @@ void TestStartupWindow::firmware_check_warns_below_the_required_version_data()
     QTest::addColumn<QString>("reply");
     QTest::addColumn<QString>("current"); // empty: no warning
 
-    QTest::newRow("1.6.3.9 is too old") << "$VER,1,0,1,6,3,9\r\n" << "1.6.3.9";
-    QTest::newRow("0.9.9.9 is too old") << "$VER,1,0,0,9,9,9\r\n" << "0.9.9.9";
-    QTest::newRow("1.6.4.0 is enough") << "$VER,1,0,1,6,4,0\r\n" << "";
-    QTest::newRow("1.7.0.0 is enough") << "$VER,1,0,1,7,0,0\r\n" << "";
-    QTest::newRow("2.0.0.0 is enough") << "$VER,1,0,2,0,0,0\r\n" << "";
+    QTest::newRow("1.6.3.9 is too old") << "$VER,1,0,1,6,3,9\r\n"
+                                        << "1.6.3.9";
+    QTest::newRow("0.9.9.9 is too old") << "$VER,1,0,0,9,9,9\r\n"
+                                        << "0.9.9.9";
+    QTest::newRow("1.6.4.0 is enough") << "$VER,1,0,1,6,4,0\r\n"
+                                       << "";
+    QTest::newRow("1.7.0.0 is enough") << "$VER,1,0,1,7,0,0\r\n"
+                                       << "";
+    QTest::newRow("2.0.0.0 is enough") << "$VER,1,0,2,0,0,0\r\n"
+                                       << "";
 }
 
 void TestStartupWindow::firmware_check_warns_below_the_required_version()
@@ -487,11 +539,12 @@ void TestStartupWindow::firmware_check_warns_below_the_required_version()
     }
     QCOMPARE(bw->boxes.boxes.size(), 1);
     QCOMPARE(bw->boxes.boxes.first().title, QString("Software imcompatibility"));
-    QCOMPARE(bw->boxes.boxes.first().text,
-             "The current firmware version is unsupported by this application and may result in unpredictable "
-             "behaviour. Please upgrade the firmware of your Halq board to at least the recommended version.\n\n"
-             "Recommended firmware: v1.6.4.0\nCurrent firmware: " +
-                 current + "\n\nProceed at own risk.");
+    QCOMPARE(
+        bw->boxes.boxes.first().text,
+        "The current firmware version is unsupported by this application and may result in unpredictable "
+        "behaviour. Please upgrade the firmware of your Halq board to at least the recommended version.\n\n"
+        "Recommended firmware: v1.6.4.0\nCurrent firmware: " +
+            current + "\n\nProceed at own risk.");
     QVERIFY(!w.ui->label_notification->isHidden());
     QCOMPARE(w.ui->label_notification->text(), QString("Firmware is outdated!\nProceed at own risk."));
 }
@@ -533,12 +586,24 @@ void TestStartupWindow::update_labels_writes_trimmed_values_and_the_board_power_
     QTest::addColumn<QString>("halqText");
     QTest::addColumn<QString>("standaloneText");
 
-    QTest::newRow("no keypad use yet keeps both") << "" << "keep" << "keep";
-    QTest::newRow("board power button") << "pushButton_power_Halq_dbm_1" << "-2.5" << "-";
-    QTest::newRow("standalone button") << "pushButton_power_dbm_standalone_1" << "-" << "12.5";
-    QTest::newRow("VGA attenuation clears both") << "pushButton_VGA_attenuation_1" << "-" << "-";
-    QTest::newRow("sweep watt power clears both") << "pushButton_SWP_power_watt_1" << "-" << "-";
-    QTest::newRow("phase keeps both") << "pushButton_phase_1" << "keep" << "keep";
+    QTest::newRow("no keypad use yet keeps both") << ""
+                                                  << "keep"
+                                                  << "keep";
+    QTest::newRow("board power button") << "pushButton_power_Halq_dbm_1"
+                                        << "-2.5"
+                                        << "-";
+    QTest::newRow("standalone button") << "pushButton_power_dbm_standalone_1"
+                                       << "-"
+                                       << "12.5";
+    QTest::newRow("VGA attenuation clears both") << "pushButton_VGA_attenuation_1"
+                                                 << "-"
+                                                 << "-";
+    QTest::newRow("sweep watt power clears both") << "pushButton_SWP_power_watt_1"
+                                                  << "-"
+                                                  << "-";
+    QTest::newRow("phase keeps both") << "pushButton_phase_1"
+                                      << "keep"
+                                      << "keep";
 }
 
 void TestStartupWindow::update_labels_writes_trimmed_values_and_the_board_power_rule()
@@ -579,17 +644,17 @@ void TestStartupWindow::board_port_search_lists_candidates_in_system_order_data(
     const SerialPortRecord cable = usbPort("ttyUSB0", 0x0403, 0x6001);
     const SerialPortRecord otherProduct = usbPort("ttyACM2", 0x1FC9, 0x0084);
 
-    QTest::newRow("one board among other ports")
-        << "" << QList<SerialPortRecord>{cable, board1, otherProduct} << QStringList{"ttyACM0"} << "" << false;
-    QTest::newRow("two boards in system order")
-        << "" << QList<SerialPortRecord>{board2, cable, board1} << QStringList{"ttyACM1", "ttyACM0"} << "" << true;
+    QTest::newRow("one board among other ports") << "" << QList<SerialPortRecord>{cable, board1, otherProduct}
+                                                 << QStringList{"ttyACM0"} << "" << false;
+    QTest::newRow("two boards in system order") << "" << QList<SerialPortRecord>{board2, cable, board1}
+                                                << QStringList{"ttyACM1", "ttyACM0"} << "" << true;
     QTest::newRow("no board") << "" << QList<SerialPortRecord>{cable, otherProduct} << QStringList()
                               << "COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD" << false;
     QTest::newRow("configured name missing, no fall back to a listed board")
-        << "/nonexistent/sg-board" << QList<SerialPortRecord>{board1} << QStringList() << "COULD NOT DETECT DEVICE"
-        << false;
-    QTest::newRow("configured name listed") << "ttyUSB0" << QList<SerialPortRecord>{board1, cable}
-                                            << QStringList{"ttyUSB0"} << "" << false;
+        << "/nonexistent/sg-board" << QList<SerialPortRecord>{board1} << QStringList()
+        << "COULD NOT DETECT DEVICE" << false;
+    QTest::newRow("configured name listed")
+        << "ttyUSB0" << QList<SerialPortRecord>{board1, cable} << QStringList{"ttyUSB0"} << "" << false;
 }
 
 void TestStartupWindow::board_port_search_lists_candidates_in_system_order()
@@ -622,8 +687,9 @@ void TestStartupWindow::board_port_search_lists_candidates_in_system_order()
         QCOMPARE(bw->boxes.boxes.size(), 1);
         QCOMPARE(bw->boxes.boxes.first().title, boxTitle);
         if (!configured.isEmpty())
-            QVERIFY(bw->boxes.boxes.first().text.startsWith("No device detected at specified port: " + configured +
-                                                            "\nSerial connection cannot be established."));
+            QVERIFY(bw->boxes.boxes.first().text.startsWith(
+                "No device detected at specified port: " + configured +
+                "\nSerial connection cannot be established."));
     } else {
         QCOMPARE(bw->boxes.boxes.size(), 0);
     }
@@ -642,11 +708,13 @@ void TestStartupWindow::remote_cable_search_falls_back_to_ports_unlike_the_board
     const SerialPortRecord boardProduct = usbPort("ttyACM2", 0x1234, 0x0083);
     const SerialPortRecord noIds = plainPort("ttyS0");
 
-    QTest::newRow("the cable") << QList<SerialPortRecord>{board, otherCable, cable} << QStringList{"ttyUSB0"} << "";
+    QTest::newRow("the cable") << QList<SerialPortRecord>{board, otherCable, cable} << QStringList{"ttyUSB0"}
+                               << "";
     QTest::newRow("no cable: ports sharing no identifier with the board")
         << QList<SerialPortRecord>{board, otherCable, boardVendor, boardProduct, noIds}
         << QStringList{"ttyUSB1", "ttyS0"} << "Multiple RCM cables found";
-    QTest::newRow("only the board") << QList<SerialPortRecord>{board} << QStringList() << "No RCM cables found";
+    QTest::newRow("only the board") << QList<SerialPortRecord>{board} << QStringList()
+                                    << "No RCM cables found";
 }
 
 void TestStartupWindow::remote_cable_search_falls_back_to_ports_unlike_the_board()
