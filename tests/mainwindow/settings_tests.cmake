@@ -18,3 +18,7 @@ rfc_add_qtest(tst_remote_mode
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_remote_mode.cpp
     LIBS rfc_settings_testsupport Qt5::Network
     RESOURCE_LOCK tcp9001)
+
+rfc_add_qtest(tst_settings_sweep
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings_sweep.cpp
+    LIBS rfc_settings_testsupport)
