@@ -22,3 +22,7 @@ rfc_add_qtest(tst_remote_mode
 rfc_add_qtest(tst_settings_sweep
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings_sweep.cpp
     LIBS rfc_settings_testsupport)
+
+rfc_add_qtest(tst_settings_menus
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_settings_menus.cpp
+    LIBS rfc_startup_testsupport)
