@@ -99,8 +99,8 @@ QImage drawAllReference()
     const double top = 44, blockH = 96, blockW = 160, gap = 32;
     const double left = (width - 4 * blockW - 3 * gap) / 2;
     const QStringList titles = {"RF output", "Detector", "Window", "Frequency"};
-    const QStringList details = {"at the set\nfrequency", "RF level as\na voltage", "Lower / Upper\nlimit (V)",
-                                 "corrected by\nthe loop"};
+    const QStringList details = {"at the set\nfrequency", "RF level as\na voltage",
+                                 "Lower / Upper\nlimit (V)", "corrected by\nthe loop"};
     QVector<QRectF> blocks;
     for (int i = 0; i < titles.size(); ++i) {
         QRectF r(left + i * (blockW + gap), top, blockW, blockH);
@@ -156,8 +156,10 @@ QImage drawAllReference()
 
     p.setFont(roboto(17));
     p.setPen(ink);
-    p.drawText(QRectF(chart.right() + 8, upperY - 12, 130, 24), Qt::AlignLeft | Qt::AlignVCenter, "Upper limit");
-    p.drawText(QRectF(chart.right() + 8, lowerY - 12, 130, 24), Qt::AlignLeft | Qt::AlignVCenter, "Lower limit");
+    p.drawText(QRectF(chart.right() + 8, upperY - 12, 130, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               "Upper limit");
+    p.drawText(QRectF(chart.right() + 8, lowerY - 12, 130, 24), Qt::AlignLeft | Qt::AlignVCenter,
+               "Lower limit");
     p.drawText(QRectF(thresholdX + 12, thresholdTop - 10, 120, 24), Qt::AlignLeft | Qt::AlignVCenter,
                "Threshold");
     p.save();
@@ -169,8 +171,7 @@ QImage drawAllReference()
                "time");
     p.setFont(roboto(17, QFont::Medium));
     p.setPen(darkBlue);
-    p.drawText(QRectF(chart.left() + 10, lowerY - 28, 200, 26), Qt::AlignLeft | Qt::AlignVCenter,
-               "window");
+    p.drawText(QRectF(chart.left() + 10, lowerY - 28, 200, 26), Qt::AlignLeft | Qt::AlignVCenter, "window");
     return image;
 }
 
