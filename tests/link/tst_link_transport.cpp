@@ -1,0 +1,510 @@
+// Board transport against sgsim over a real pseudo-terminal: drain, chunked and long replies, the
+// pass limit, packet loss with reconnect and resend, the port search and the board reset. The fatal
+// "Message Lost" exit runs in a helper process (link_exchange) so its exit status can be seen.
+
+#include "consolecapture.h"
+#include "modalboxes.h"
+#include "portlist.h"
+#include "simulator.h"
+#include "transport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSerialPort>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+Q_DECLARE_METATYPE(QList<SerialPortRecord>)
+
+namespace {
+
+const QString PACKET_LOSS_TEXT =
+    QStringLiteral("Cannot read data: packet loss detected.\n\nSoftware will attempt to reconnect.");
+
+void writeConfig(const QString &contents)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/config.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(contents.toUtf8());
+}
+
+SerialPortRecord usbPort(const QString &name, quint16 vendor, quint16 product)
+{
+    SerialPortRecord record;
+    record.portName = name;
+    record.systemLocation = QStringLiteral("/dev/") + name;
+    record.hasVendorIdentifier = record.hasProductIdentifier = true;
+    record.vendorIdentifier = vendor;
+    record.productIdentifier = product;
+    return record;
+}
+
+SerialPortRecord plainPort(const QString &name)
+{
+    SerialPortRecord record;
+    record.portName = name;
+    record.systemLocation = QStringLiteral("/dev/") + name;
+    return record;
+}
+
+} // namespace
+
+class LinkTransportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void noDrainWhenNothingIsPending();
+    void pendingInputIsDrainedAndLoggedFirst();
+    void drainGivesUpOnABoardThatNeverFallsSilent();
+    void replyIsReadWhole_data();
+    void replyIsReadWhole();
+    void passLimit_data();
+    void passLimit();
+    void consoleSwitch_data();
+    void consoleSwitch();
+    void lostReplyIsResentAfterReconnect();
+    void reconnectWaitsForAnUnpluggedBoard();
+    void portReopeningOnTheFifthAttemptCounts();
+    void fatalLoss_data();
+    void fatalLoss();
+    void portSearch_data();
+    void portSearch();
+    void resetClearsUntilTheBoardFallsSilent();
+    void resetClearingIsBounded();
+
+private:
+    QString exchange(const QString &request, bool console = false, qint64 *elapsedMs = nullptr);
+    void startJunkAfterRequest(int requestCount, const QString &junkCommand, int stopAfterMs);
+
+    SimulatorProcess board;
+    QSerialPort port;
+    ConsoleCapture *console = nullptr;
+    ModalBoxAcknowledger *boxes = nullptr;
+    std::thread helper;
+    std::atomic<qint64> junkStoppedAt{-1};
+    QElapsedTimer clock;
+};
+
+void LinkTransportTest::initTestCase()
+{
+    clock.start();
+    QVERIFY(board.start());
+    serial_Setup(port, board.linkPath());
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
+}
+
+void LinkTransportTest::init()
+{
+    writeConfig(QStringLiteral("HALQ_port_1=") + board.linkPath() + QStringLiteral("\n"));
+    console = new ConsoleCapture;
+    ConsoleCapture::clear();
+    boxes = new ModalBoxAcknowledger;
+}
+
+void LinkTransportTest::cleanup()
+{
+    if (helper.joinable())
+        helper.join();
+    board.command(QStringLiteral("junk-every 0"));
+    delete boxes;
+    delete console;
+    setSerialPortLister({});
+    // Whatever a test left on the line goes, so the next one starts clean.
+    if (!port.isOpen()) {
+        serial_Setup(port, board.linkPath());
+        port.open(QIODevice::ReadWrite);
+    }
+    QTest::qWait(50);
+    port.clear();
+}
+
+void LinkTransportTest::cleanupTestCase()
+{
+    port.close();
+    board.stop();
+}
+
+QString LinkTransportTest::exchange(const QString &request, bool consoleOn, qint64 *elapsedMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const QString reply = serialWriteRead(port, request, consoleOn);
+    if (elapsedMs)
+        *elapsedMs = timer.elapsed();
+    return reply;
+}
+
+// Starts unsolicited input once sgsim has seen requestCount requests; stops it stopAfterMs later
+// (never when negative) and notes when, on the test's clock.
+void LinkTransportTest::startJunkAfterRequest(int requestCount, const QString &junkCommand, int stopAfterMs)
+{
+    junkStoppedAt = -1;
+    helper = std::thread([this, requestCount, junkCommand, stopAfterMs] {
+        board.waitForRequests(requestCount, 10000);
+        board.command(junkCommand);
+        if (stopAfterMs < 0)
+            return;
+        QThread::msleep(stopAfterMs);
+        board.command(QStringLiteral("junk-every 0"));
+        junkStoppedAt = clock.elapsed();
+    });
+}
+
+void LinkTransportTest::noDrainWhenNothingIsPending()
+{
+    qint64 elapsed = 0;
+    QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
+    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
+    QVERIFY2(elapsed < 400, qPrintable(QString::number(elapsed))); // no 500 ms silence wait
+}
+
+void LinkTransportTest::pendingInputIsDrainedAndLoggedFirst()
+{
+    QVERIFY(board.command(QStringLiteral("junk stale\\r\\nline")));
+    QTRY_VERIFY(port.bytesAvailable() > 0); // the event loop has taken it in, as between two ticks
+
+    qint64 elapsed = 0;
+    QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("BUFFER JUNK: stale\r\nline")));
+    QVERIFY2(elapsed >= 490, qPrintable(QString::number(elapsed)));
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void LinkTransportTest::drainGivesUpOnABoardThatNeverFallsSilent()
+{
+    QVERIFY(board.command(QStringLiteral("junk-every 100 noise ")));
+    QTRY_VERIFY(port.bytesAvailable() > 0);
+
+    qint64 elapsed = 0;
+    const QString reply = exchange(QStringLiteral("$ECG,1"), false, &elapsed);
+    QVERIFY2(reply.contains(QStringLiteral("$ECG,1,0\r\n")), qPrintable(reply));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("Input did not fall silent within 5000 ms")));
+    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: noise")), 1);
+    QVERIFY2(elapsed >= 5000 && elapsed < 8000, qPrintable(QString::number(elapsed)));
+}
+
+void LinkTransportTest::replyIsReadWhole_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("reply");
+
+    const QString manufacturer = QString(60, QLatin1Char('M'));
+    const QString model = QString(60, QLatin1Char('m'));
+    const QString serial = QString(60, QLatin1Char('7'));
+    const QString identity = manufacturer + "," + model + "," + serial;
+    const QString longReply = "$IDN,1," + identity + "\r\n"; // 191 bytes: three full read buffers
+
+    QTest::newRow("split over four chunks") << QStringList{"chunks 4 2"} << "$ECG,1"
+                                            << "$ECG,1,0\r\n";
+    QTest::newRow("longer than the 63-byte buffer")
+        << QStringList{"identity " + identity} << "$IDN,1" << longReply;
+    QTest::newRow("full-buffer chunks 15 ms apart ride the 25 ms wait")
+        << QStringList{"identity " + identity, "chunks 3 15"} << "$IDN,1" << longReply;
+    QTest::newRow("second line in the same chunk stays") << QStringList{"double"} << "$ECG,1"
+                                                         << "$ECG,1,0\r\n$ECG,1,0\r\n";
+    QTest::newRow("part of another line after the reply stays")
+        << QStringList{"reply ECG $ECG,1,1\\r\\n$ST,1"} << "$ECG,1"
+        << "$ECG,1,1\r\n$ST,1";
+}
+
+void LinkTransportTest::replyIsReadWhole()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, request);
+    QFETCH(QString, reply);
+    for (const QString &command : setup)
+        QVERIFY(board.command(command));
+    QCOMPARE(exchange(request), reply);
+    QVERIFY(boxes->boxes.isEmpty());
+    board.command(QStringLiteral("identity Norvane RF Systems,SGX-2450,NV24-00317"));
+}
+
+void LinkTransportTest::passLimit_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("startCounter");
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("complete on the 19th pass") << QString() << 18 << false << "$ECG,1,0\r\n";
+    QTest::newRow("complete only on the 20th pass counts as lost")
+        << QString() << 19 << true << "$ECG,1,0\r\n";
+    QTest::newRow("nothing arrives") << "silent 1" << 0 << true << "";
+    // A short first chunk earns no 25 ms wait: the 1 ms passes run out long before the rest.
+    QTest::newRow("rest of a short reply comes too late") << "chunks 2 300" << 0 << true << "$ECG,";
+}
+
+void LinkTransportTest::passLimit()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, startCounter);
+    QFETCH(bool, lost);
+    QFETCH(QString, text);
+    if (!setup.isEmpty())
+        QVERIFY(board.command(setup));
+
+    serialWrite(port, QStringLiteral("$ECG,1"), false);
+    QString rx;
+    int counter = startCounter;
+    int limit = 20;
+    serialRead(port, rx, counter, limit);
+    QCOMPARE(counter >= limit, lost);
+    QCOMPARE(rx, text);
+    QTest::qWait(400); // let a late rest arrive before the line is cleared
+}
+
+void LinkTransportTest::consoleSwitch_data()
+{
+    QTest::addColumn<bool>("consoleOn");
+    QTest::newRow("off") << false;
+    QTest::newRow("on") << true;
+}
+
+void LinkTransportTest::consoleSwitch()
+{
+    QFETCH(bool, consoleOn);
+    exchange(QStringLiteral("$ECG,1"), consoleOn);
+    QCOMPARE(ConsoleCapture::contains(QStringLiteral("TX:\t$ECG,1\n")), consoleOn);
+    QCOMPARE(ConsoleCapture::contains(QStringLiteral("RX:\t$ECG,1,0\r\n\n")), consoleOn);
+}
+
+void LinkTransportTest::lostReplyIsResentAfterReconnect()
+{
+    QVERIFY(board.command(QStringLiteral("silent 1")));
+    const int before = board.requests().size();
+
+    qint64 elapsed = 0;
+    QCOMPARE(exchange(QStringLiteral("$FCS,1,2450"), false, &elapsed), QStringLiteral("$FCS,1,OK\r\n"));
+
+    QCOMPARE(boxes->boxes.size(), 1);
+    QCOMPARE(boxes->boxes.first().title, QStringLiteral("Packet Loss Detected!"));
+    QCOMPARE(boxes->boxes.first().text, PACKET_LOSS_TEXT);
+    // The request went out twice, byte for byte the same.
+    QCOMPARE(board.requestLines().mid(before), (QList<QByteArray>{"$FCS,1,2450\n", "$FCS,1,2450\n"}));
+    QCOMPARE(port.portName(), board.linkPath());
+    QVERIFY(port.isOpen());
+
+    // In order: the notice, the port found, the resend, then TX and RX although console was off.
+    const int loss = ConsoleCapture::indexOf(QStringLiteral("Packet loss detected!"));
+    const int found = ConsoleCapture::indexOf(board.linkPath(), loss);
+    const int resend =
+        ConsoleCapture::indexOf(QStringLiteral("resending the following command $FCS,1,2450"), found);
+    const int tx = ConsoleCapture::indexOf(QStringLiteral("TX:\t$FCS,1,2450\n"), resend);
+    const int rx = ConsoleCapture::indexOf(QStringLiteral("RX:\t$FCS,1,OK\r\n\n"), tx);
+    QVERIFY2(loss >= 0 && found > loss && resend > found && tx > resend && rx > tx,
+             qPrintable(ConsoleCapture::lines().join(" | ")));
+    QCOMPARE(ConsoleCapture::count(QStringLiteral("TX:\t$FCS,1,2450\n")), 1);
+    // 1000 ms for the first byte, 1000 ms before the port is reopened.
+    QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
+}
+
+void LinkTransportTest::reconnectWaitsForAnUnpluggedBoard()
+{
+    QVERIFY(board.command(QStringLiteral("unplug 2500")));
+    QVERIFY(board.waitForLink(false));
+    const int before = board.requests().size();
+
+    QCOMPARE(exchange(QStringLiteral("$ECG,1")), QStringLiteral("$ECG,1,0\r\n"));
+    QVERIFY(boxes->sawTitle(QStringLiteral("Packet Loss Detected!")));
+    QVERIFY(!boxes->sawTitle(QStringLiteral("Message Lost")));
+    const QString missing = QStringLiteral("Could not detect device on port ") + board.linkPath();
+    QVERIFY2(ConsoleCapture::count(missing) >= 2, qPrintable(ConsoleCapture::lines().join(" | ")));
+    // Only the resend reached the board that came back.
+    QCOMPARE(board.requestLines().mid(before), QList<QByteArray>{"$ECG,1\n"});
+}
+
+void LinkTransportTest::portReopeningOnTheFifthAttemptCounts()
+{
+    writeConfig(QStringLiteral("channel_select=1\n")); // no HALQ_port_1: search by USB identifiers
+    int searches = 0;
+    SerialPortRecord simulated = usbPort(QString(), SG_BOARD_VENDOR_ID, SG_BOARD_PRODUCT_ID);
+    simulated.portName = simulated.systemLocation = board.linkPath();
+    const SerialPortRecord second =
+        usbPort(QStringLiteral("ttyACM7"), SG_BOARD_VENDOR_ID, SG_BOARD_PRODUCT_ID);
+    setSerialPortLister([&] {
+        ++searches;
+        return searches < 5 ? QList<SerialPortRecord>{} : QList<SerialPortRecord>{simulated, second};
+    });
+    QVERIFY(board.command(QStringLiteral("silent 1")));
+
+    QCOMPARE(exchange(QStringLiteral("$ECG,1")), QStringLiteral("$ECG,1,0\r\n"));
+    QCOMPARE(searches, 5);
+    QCOMPARE(ConsoleCapture::count(QStringLiteral("Could not auto-detect signal generator board")), 4);
+    QCOMPARE(ConsoleCapture::count(QStringLiteral("Multiple signal generator boards found")), 1);
+    QCOMPARE(port.portName(), board.linkPath()); // the first of the two boards
+    QVERIFY(!boxes->sawTitle(QStringLiteral("Message Lost")));
+}
+
+void LinkTransportTest::fatalLoss_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("requestsSeen");
+    QTest::addColumn<int>("missingPortLines");
+
+    QTest::newRow("board never comes back") << "unplug" << 0 << 5;
+    QTest::newRow("resent request lost too") << "silent 2" << 2 << 0;
+}
+
+void LinkTransportTest::fatalLoss()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, requestsSeen);
+    QFETCH(int, missingPortLines);
+
+    SimulatorProcess own; // a board of its own: this one may stay unplugged
+    QVERIFY(own.start());
+    writeConfig(QStringLiteral("HALQ_port_1=") + own.linkPath() + QStringLiteral("\n"));
+
+    QProcess exchanger;
+    exchanger.start(QCoreApplication::applicationDirPath() + QStringLiteral("/link_exchange"),
+                    {own.linkPath(), QStringLiteral("$ECG,1")});
+    QVERIFY(exchanger.waitForStarted());
+    QByteArray ready;
+    QTRY_VERIFY_WITH_TIMEOUT((ready += exchanger.readAllStandardOutput()).contains("READY\n") ||
+                                 exchanger.state() == QProcess::NotRunning,
+                             10000);
+    QVERIFY2(ready == "READY\n", exchanger.readAllStandardError().constData());
+    QVERIFY(own.command(fault));
+    exchanger.write("go\n");
+    QVERIFY(exchanger.waitForFinished(30000));
+
+    const QString out = QString::fromUtf8(exchanger.readAllStandardOutput());
+    const QString err = QString::fromUtf8(exchanger.readAllStandardError());
+    QCOMPARE(exchanger.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(exchanger.exitCode(), 255);
+    QCOMPARE(out, QStringLiteral("BOX Packet Loss Detected!\nBOX Message Lost\nEXIT -1\n"));
+    QCOMPARE(err.count(QStringLiteral("Could not detect device on port ") + own.linkPath()),
+             missingPortLines);
+    QCOMPARE(own.requests().size(), requestsSeen);
+}
+
+void LinkTransportTest::portSearch_data()
+{
+    QTest::addColumn<QString>("configured"); // "<link>": the simulator's link, "<file>": a plain file
+    QTest::addColumn<QList<SerialPortRecord>>("listed");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("lines"); // in this order
+    QTest::addColumn<QString>("absent");
+
+    const SerialPortRecord cable = usbPort("ttyUSB0", RCM_CABLE_VENDOR_ID, RCM_CABLE_PRODUCT_ID);
+    const SerialPortRecord boardA = usbPort("ttyACM0", SG_BOARD_VENDOR_ID, SG_BOARD_PRODUCT_ID);
+    const SerialPortRecord boardB = usbPort("ttyACM1", SG_BOARD_VENDOR_ID, SG_BOARD_PRODUCT_ID);
+    const SerialPortRecord otherProduct = usbPort("ttyACM2", SG_BOARD_VENDOR_ID, 0x0084);
+    const SerialPortRecord plain = plainPort("ttyS5");
+
+    QTest::newRow("two boards in system order")
+        << QString() << QList<SerialPortRecord>{cable, boardA, plain, otherProduct, boardB}
+        << QStringList{"ttyACM0", "ttyACM1"}
+        << QStringList{"ttyACM0", "ttyACM1", "Multiple signal generator boards found"} << QString();
+    QTest::newRow("one board") << QString() << QList<SerialPortRecord>{cable, boardB}
+                               << QStringList{"ttyACM1"} << QStringList{"ttyACM1"}
+                               << "Multiple signal generator boards found";
+    QTest::newRow("no board") << QString() << QList<SerialPortRecord>{cable, otherProduct, plain}
+                              << QStringList{} << QStringList{"Could not auto-detect signal generator board"}
+                              << QString();
+    QTest::newRow("configured by port name") << "ttyS5" << QList<SerialPortRecord>{boardA, plain}
+                                             << QStringList{"ttyS5"} << QStringList{"ttyS5"} << QString();
+    QTest::newRow("configured by system location")
+        << "/dev/ttyS5" << QList<SerialPortRecord>{plain} << QStringList{"ttyS5"} << QStringList{"ttyS5"}
+        << QString();
+    QTest::newRow("configured pseudo-terminal the system does not list")
+        << "<link>" << QList<SerialPortRecord>{} << QStringList{"<link>"} << QStringList{"<link>"}
+        << QString();
+    QTest::newRow("configured name missing never falls back to USB")
+        << "/nonexistent/sg" << QList<SerialPortRecord>{boardA} << QStringList{}
+        << QStringList{"Could not detect device on port /nonexistent/sg"}
+        << "Could not auto-detect signal generator board";
+    QTest::newRow("configured plain file is no port")
+        << "<file>" << QList<SerialPortRecord>{} << QStringList{}
+        << QStringList{"Could not detect device on port <file>"} << QString();
+}
+
+void LinkTransportTest::portSearch()
+{
+    QFETCH(QString, configured);
+    QFETCH(QList<SerialPortRecord>, listed);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, absent);
+
+    const QString file = QCoreApplication::applicationFilePath();
+    auto expand = [&](QString text) {
+        return text.replace(QStringLiteral("<link>"), board.linkPath())
+            .replace(QStringLiteral("<file>"), file);
+    };
+    writeConfig(configured.isEmpty() ? QStringLiteral("channel_select=1\n")
+                                     : QStringLiteral("HALQ_port_1=") + expand(configured) + "\n");
+    setSerialPortLister([listed] { return listed; });
+
+    const QList<SerialPortRecord> ports = serial_get_HALQ_port_quiet();
+    QStringList names;
+    for (const SerialPortRecord &port : ports)
+        names << port.portName;
+    QStringList expected;
+    for (const QString &name : found)
+        expected << expand(name);
+    QCOMPARE(names, expected);
+
+    int at = -1;
+    for (const QString &line : lines) {
+        at = ConsoleCapture::indexOf(expand(line), at + 1);
+        QVERIFY2(at >= 0, qPrintable(expand(line) + " not in: " + ConsoleCapture::lines().join(" | ")));
+    }
+    if (!absent.isEmpty())
+        QVERIFY(!ConsoleCapture::contains(absent));
+    QVERIFY(boxes->boxes.isEmpty());
+}
+
+void LinkTransportTest::resetClearsUntilTheBoardFallsSilent()
+{
+    startJunkAfterRequest(board.requests().size() + 1, QStringLiteral("junk-every 100 booting..."), 1000);
+    const QString reply = serial_reset(port, QStringLiteral("1"));
+    const qint64 returnedAt = clock.elapsed();
+    helper.join();
+
+    QCOMPARE(reply, QStringLiteral("$RST,1,OK\r\n"));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("Resetting SG board")));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("Serial buffer cleared after reset\n")));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("TX:\t$RST,1\n")));
+    // Clearing went on while the board talked and ended only after a silent 500 ms.
+    QVERIFY2(junkStoppedAt >= 0 && returnedAt - junkStoppedAt >= 350,
+             qPrintable(QString("stopped %1 returned %2").arg(qint64(junkStoppedAt)).arg(returnedAt)));
+
+    // Nothing of the chatter is left for the next request.
+    ConsoleCapture::clear();
+    QCOMPARE(exchange(QStringLiteral("$ST,1")), QStringLiteral("$ST,1,0,20\r\n"));
+    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
+    exchange(QStringLiteral("$ERRC,1"));
+}
+
+void LinkTransportTest::resetClearingIsBounded()
+{
+    startJunkAfterRequest(board.requests().size() + 1, QStringLiteral("junk-every 100 chatter"), -1);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(serial_reset(port, QStringLiteral("1")), QStringLiteral("$RST,1,OK\r\n"));
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 10000 && elapsed < 13000, qPrintable(QString::number(elapsed)));
+    QVERIFY(
+        ConsoleCapture::contains(QStringLiteral("Input did not fall silent within 10000 ms after reset")));
+    QVERIFY(ConsoleCapture::contains(QStringLiteral("Serial buffer cleared after reset\n")));
+    helper.join();
+    board.command(QStringLiteral("junk-every 0"));
+    QTest::qWait(200);
+    port.clear();
+    exchange(QStringLiteral("$ERRC,1"));
+}
+
+QTEST_MAIN(LinkTransportTest)
+#include "tst_link_transport.moc"
