@@ -24,20 +24,6 @@ QByteArray readAvailable(int fd, int waitMs)
     return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
 }
 
-QMutex consoleMutex;
-QStringList consoleLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    {
-        QMutexLocker lock(&consoleMutex);
-        consoleLines.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 } // namespace
 
 PtyPeer::PtyPeer()
@@ -152,43 +138,12 @@ void PtyPeer::respond()
     }
 }
 
-ConsoleCapture::ConsoleCapture()
-{
-    QMutexLocker lock(&consoleMutex);
-    consoleLines.clear();
-    previousHandler = qInstallMessageHandler(captureMessage);
-}
-
-ConsoleCapture::~ConsoleCapture()
-{
-    qInstallMessageHandler(previousHandler);
-    previousHandler = nullptr;
-}
-
-QStringList ConsoleCapture::lines() const
-{
-    QMutexLocker lock(&consoleMutex);
-    return consoleLines;
-}
-
-bool ConsoleCapture::contains(const QString &text) const
-{
-    return count(text) > 0;
-}
-
-int ConsoleCapture::count(const QString &text) const
+int consoleLinesContaining(const QString &text)
 {
     int n = 0;
-    for (const QString &line : lines())
-        if (line.contains(text))
-            ++n;
+    for (const QString &line : ConsoleCapture::lines())
+        n += line.contains(text) ? 1 : 0;
     return n;
-}
-
-void ConsoleCapture::clear()
-{
-    QMutexLocker lock(&consoleMutex);
-    consoleLines.clear();
 }
 
 void writeConfig(const QString &content)

@@ -1,6 +1,8 @@
 #ifndef TST_LINK2_PTY_H
 #define TST_LINK2_PTY_H
 
+#include "consolecapture.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -64,17 +66,8 @@ private:
 Q_DECLARE_METATYPE(PtyPeer::Piece)
 Q_DECLARE_METATYPE(QList<PtyPeer::Piece>)
 
-// Collects console diagnostics (qDebug and friends) while alive; the previous handler is restored.
-class ConsoleCapture
-{
-public:
-    ConsoleCapture();
-    ~ConsoleCapture();
-    QStringList lines() const;
-    bool contains(const QString &text) const;
-    int count(const QString &text) const;
-    void clear();
-};
+// How many console lines hold text anywhere (ConsoleCapture itself compares whole lines).
+int consoleLinesContaining(const QString &text);
 
 // Writes config.txt beside the test executable, where the port search reads it.
 void writeConfig(const QString &content);

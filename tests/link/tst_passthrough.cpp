@@ -128,6 +128,7 @@ private slots:
         QObject context;
         connectPassThrough(remote->device(), boardPort, context);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         remote->send("$FCS,1,2450.5\n");
         QCOMPARE(remote->receiveUntil("\r\n", 5000), QByteArray("$FCS,1,OK\r\n"));
@@ -153,6 +154,7 @@ private slots:
         QObject context;
         connectPassThrough(remote->device(), boardPort, context);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         remote->send("$EC");
         QTRY_VERIFY(capture.lines().contains(QStringLiteral("inputRX: $EC\n")));
@@ -187,6 +189,8 @@ private slots:
         QTRY_VERIFY(boardPort.error() != QSerialPort::NoError);
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
         const QByteArray reply = remote.receiveUntil("\r\n", 5000);
         QVERIFY2(reply.startsWith("$ECG,1,"), reply.constData());
@@ -231,11 +235,13 @@ private slots:
         QCOMPARE(boardPort.error(), QSerialPort::UnsupportedOperationError);
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
         QCOMPARE(board.readUntil("\n", 3000), QByteArray("$ECG,1\n"));
         QVERIFY(boardPort.isOpen());
         QCOMPARE(boardPort.error(), QSerialPort::NoError);
-        QVERIFY2(capture.count(QStringLiteral("QSerialPort::UnsupportedOperationError")) == 1,
+        QVERIFY2(consoleLinesContaining(QStringLiteral("QSerialPort::UnsupportedOperationError")) == 1,
                  qPrintable(capture.lines().join("\n")));
     }
 
@@ -257,11 +263,13 @@ private slots:
         QTRY_VERIFY(portErrors.count() > 10);
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
-        QTRY_VERIFY(capture.contains(QStringLiteral("inputRX: $ECG,1\n")));
+        QTRY_VERIFY(consoleLinesContaining(QStringLiteral("inputRX: $ECG,1\n")) > 0);
         QVERIFY(!boardPort.isOpen());
-        QVERIFY(capture.contains(QStringLiteral("Could not detect device on port")));
-        QVERIFY(capture.contains(QStringLiteral("remote text not passed on")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("Could not detect device on port")) > 0);
+        QVERIFY(consoleLinesContaining(QStringLiteral("remote text not passed on")) > 0);
 
         // Closed, the port stops reporting: nothing is left spinning on the dead device.
         portErrors.clear();

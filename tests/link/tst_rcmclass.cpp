@@ -31,6 +31,7 @@ private slots:
         PtyPeer peer;
         RCM_Class remote;
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         remote.Setup(QStringLiteral("/nonexistent/ttyRFC9"));
         QVERIFY(!remote.Enable());
@@ -81,15 +82,17 @@ private slots:
         QVERIFY(remote.Enable());
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), result);
         QVERIFY(clock.elapsed() < 700);
         QCOMPARE(peer.requests(), QList<QByteArray>{"$ECG,1\r\n"});
 
-        QCOMPARE(capture.count(QStringLiteral("writeRead - Partial capture: ")), partial ? 1 : 0);
+        QCOMPARE(consoleLinesContaining(QStringLiteral("writeRead - Partial capture: ")), partial ? 1 : 0);
         QCOMPARE(capture.lines().contains(QStringLiteral("writeRead - Retry: 1 / 1")), partial);
-        QCOMPARE(capture.count(QStringLiteral("QSerialPort::")), partial ? 1 : 0);
+        QCOMPARE(consoleLinesContaining(QStringLiteral("QSerialPort::")), partial ? 1 : 0);
         if (partial)
             QCOMPARE(capture.lines().size(), 3);
         else
@@ -108,6 +111,8 @@ private slots:
         peer.startResponder();
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), QStringLiteral("$ECG,1,0\r\n"));
         QVERIFY(capture.lines().contains(QStringLiteral("BUFFER JUNK: junk")));
     }
@@ -120,6 +125,7 @@ private slots:
         remote.Setup(peer.slavePath());
         QSignalSpy responses(&remote, &RCM_Class::signal_RCM_response);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), QString());
         remote.serialWrite(QStringLiteral("$ECG,1"));
@@ -143,6 +149,7 @@ private slots:
         QVERIFY(remote.Enable());
         QSignalSpy responses(&remote, &RCM_Class::signal_RCM_response);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         remote.RCM_Write(QStringLiteral("$FCS,1,2450"));
         QCOMPARE(peer.readFor(200), QByteArray("$FCS,1,2450"));
@@ -165,6 +172,7 @@ private slots:
         peer.write("$A,1,OK\r\n$B,1,OK\r\n");
         QTRY_COMPARE(remote.rcm_port->bytesAvailable(), qint64(18));
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(remote.serialRead(), QStringLiteral("$A,1,OK\r\n$B,1,OK\r\n"));
         QCOMPARE(capture.lines(), (QStringList{"buffer fill-up detected", "RX:\t$A,1,OK\r\n$B,1,OK\r\n\n"}));
     }

@@ -40,10 +40,11 @@ private slots:
         Serial link;
         link.setup(device, channel);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(link.open(), opened);
         QCOMPARE(link.serial->isOpen(), opened);
         const QString expected = line.contains("%1") ? line.arg(link.serial->portName()) : line;
-        QVERIFY2(capture.contains(expected), qPrintable(capture.lines().join("\n")));
+        QVERIFY2(consoleLinesContaining(expected) > 0, qPrintable(capture.lines().join("\n")));
     }
 
     void setupGivesTheBoardLineSettingsWithoutOpening()
@@ -69,6 +70,7 @@ private slots:
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QVERIFY(link.open());
         const QStringList lines = capture.lines();
         QCOMPARE(lines.size(), 2);
@@ -111,6 +113,8 @@ private slots:
         QVERIFY(link.open());
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(link.writeRead(QStringLiteral("$FCG,1"), true), result);
@@ -132,6 +136,7 @@ private slots:
         QTest::qWait(100);
         QVERIFY(board.requests().isEmpty());
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(link.RCM_Read(), QString());
         QCOMPARE(capture.lines(), QStringList{"RX:\t\n"});
     }
@@ -155,8 +160,9 @@ private slots:
         board.write(pending);
         QTRY_COMPARE(link.serial->bytesAvailable(), qint64(pending.size()));
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(link.serialRead(), QString::fromLatin1(pending));
-        QCOMPARE(capture.contains(QStringLiteral("buffer fill-up detected")), flagged);
+        QCOMPARE(consoleLinesContaining(QStringLiteral("buffer fill-up detected")) > 0, flagged);
     }
 
     void sweepsSendFiveDecimalsAndStopAtTheirEnd_data()
@@ -199,12 +205,14 @@ private slots:
         QVERIFY(link.open());
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         const QString text =
             dbm ? link.serial_runSweep_dbm(2400, 2500, 5, 0) : link.serial_runSweep_watt(2400, 2500, 50, 1.5);
         QCOMPARE(text, result);
         QCOMPARE(board.requests(), QList<QByteArray>{request});
-        QVERIFY(capture.contains(QStringLiteral("TX:\t") + QString::fromLatin1(request)));
-        QVERIFY(capture.contains(QStringLiteral("RX:\t") + result + QLatin1Char('\n')));
+        QVERIFY(consoleLinesContaining(QStringLiteral("TX:\t") + QString::fromLatin1(request)) > 0);
+        QVERIFY(consoleLinesContaining(QStringLiteral("RX:\t") + result + QLatin1Char('\n')) > 0);
     }
 
     // Takes the full 30 s chunk wait: the link gives up with a console line and no box.
@@ -216,11 +224,12 @@ private slots:
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(link.serial_runSweep_dbm(2400, 2500, 5, 0), QString());
         QVERIFY(clock.elapsed() >= 29900);
-        QVERIFY(capture.contains(QStringLiteral("Something went wrong with Sweep.")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("Something went wrong with Sweep.")) > 0);
     }
 
     void rcmTextPassesUnframed()
@@ -230,14 +239,15 @@ private slots:
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         link.RCM_Write(QStringLiteral("$ECG,1"));
         QCOMPARE(board.readFor(200), QByteArray("$ECG,1"));
-        QVERIFY(capture.contains(QStringLiteral("TX:\t$ECG,1")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("TX:\t$ECG,1")) > 0);
 
         board.write("$ECG,1,1\r\n");
         QTRY_VERIFY(link.serial->bytesAvailable() == 10);
         QCOMPARE(link.RCM_Read(), QStringLiteral("$ECG,1,1\r\n"));
-        QVERIFY(capture.contains(QStringLiteral("RX:\t$ECG,1,1\r\n\n")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("RX:\t$ECG,1,1\r\n\n")) > 0);
     }
 
     void transmitReopensTheBoardSideEveryTime()
@@ -259,17 +269,18 @@ private slots:
 
         Serial link;
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         link.serial_RCM_Transmit(remotePort, boardPort);
         QVERIFY(boardPort.isOpen());
         QCOMPARE(boardPort.bytesAvailable(), qint64(0));
         QCOMPARE(board.readFor(200), QByteArray("$FCG,1\n"));
-        QVERIFY(capture.contains(QStringLiteral("inputRX: $FCG,1\n\n")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("inputRX: $FCG,1\n\n")) > 0);
 
         board.write("$FCG,1,2450.000000\r\n");
         QTRY_COMPARE(boardPort.bytesAvailable(), qint64(20));
         link.serial_RCM_Receive(remotePort, boardPort);
         QCOMPARE(remote.readFor(200), QByteArray("$FCG,1,2450.000000\r\n"));
-        QVERIFY(capture.contains(QStringLiteral("outputRX: $FCG,1,2450.000000\r\n\n")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("outputRX: $FCG,1,2450.000000\r\n\n")) > 0);
     }
 };
 

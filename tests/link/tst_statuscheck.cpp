@@ -141,6 +141,7 @@ private slots:
 
         const QString path = tableFile(content);
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QSerialPort port;
         StatusCheck check(&port, QStringLiteral("1"), path, false);
 
@@ -152,21 +153,22 @@ private slots:
             QVERIFY2(!check.error_map.contains(key), qPrintable(key));
         if (QTest::currentDataTag() == QByteArray("an empty file gives an empty table")) {
             // The file opened, so neither the built-in table nor the unavailable line appears.
-            QVERIFY(!capture.contains(console.first()));
+            QCOMPARE(consoleLinesContaining(console.first()), 0);
             return;
         }
         for (const QString &text : console)
-            QVERIFY2(capture.contains(text), qPrintable(capture.lines().join("\n")));
+            QVERIFY2(consoleLinesContaining(text) > 0, qPrintable(capture.lines().join("\n")));
         if (console.isEmpty())
-            QCOMPARE(capture.count(QStringLiteral("line syntax incorrect")), 0);
+            QCOMPARE(consoleLinesContaining(QStringLiteral("line syntax incorrect")), 0);
     }
 
     void missingTableFileIsNamedOnTheConsole()
     {
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         QSerialPort port;
         StatusCheck check(&port, QStringLiteral("1"), missingFile(), false);
-        QVERIFY(capture.contains(missingFile()));
+        QVERIFY(consoleLinesContaining(missingFile()) > 0);
     }
 
     void translateGivesTheTextOfEverySetBit_data()
@@ -375,6 +377,8 @@ private slots:
         StatusCheck check(&port, QStringLiteral("2"), missingFile(), consoleOn);
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         check.poll_SG_error();
 
         const QStringList expected{"SG Status: 0x1f", "SG Error: 0xa\n", "RF_enabled true\n"};
@@ -456,10 +460,12 @@ private slots:
         QCOMPARE(check.error_map.size(), 30);
 
         ConsoleCapture capture;
+
+        capture.clear(); // the capture keeps lines of earlier tests
         SignalLog log(check);
         check.poll_SG_error();
         QVERIFY(log.names.isEmpty());
-        QVERIFY(capture.contains(QStringLiteral("no board port")));
+        QVERIFY(consoleLinesContaining(QStringLiteral("no board port")) > 0);
     }
 };
 

@@ -67,6 +67,7 @@ private slots:
         QVERIFY(board.start());
         ModalBoxAcknowledger boxes;
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, step, power);
 
@@ -158,6 +159,7 @@ private slots:
         QVERIFY(board.sim.command(QStringLiteral("silent 1")));
         ModalBoxAcknowledger boxes;
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         QElapsedTimer clock;
         clock.start();
@@ -201,6 +203,7 @@ private slots:
             QVERIFY(board.sim.command(QStringLiteral("junk-every 20 noise\\r\\n")));
         ModalBoxAcknowledger boxes;
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
         QElapsedTimer clock;
         clock.start();
@@ -233,6 +236,7 @@ private slots:
         SweepBoard board;
         QVERIFY(board.start());
         ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
         const QString reply = serial_Test(board.port, QStringLiteral("1"), 3);
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{"$TST,1,3\n"});
         QVERIFY2(reply.startsWith(QStringLiteral("$TST,1,")) && reply.endsWith(QStringLiteral("\r\n")),
