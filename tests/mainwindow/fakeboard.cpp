@@ -33,6 +33,7 @@ FakeBoard::FakeBoard(const QString &linkPath) : link(linkPath)
         return;
     }
     const char *slaveName = ptsname(master);
+    slavePath = QString::fromLocal8Bit(slaveName);
     // Held open for the whole run, so the master never sees a hang-up when the program closes its side.
     slave = ::open(slaveName, O_RDWR | O_NOCTTY);
     termios raw{};
@@ -59,7 +60,9 @@ FakeBoard::~FakeBoard()
         ::close(slave);
     if (master >= 0)
         ::close(master);
-    QFile::remove(link);
+    // Only our own link: a newer board may have taken the same path since.
+    if (!slavePath.isEmpty() && QFile::symLinkTarget(link) == slavePath)
+        QFile::remove(link);
 }
 
 void FakeBoard::queueReply(const QString &keyword, const QString &reply)

@@ -48,6 +48,7 @@ private:
     QString replyFor(const QString &line);
 
     QString link;
+    QString slavePath; // the pseudo-terminal the link points to
     int master = -1;
     int slave = -1;
     std::atomic<bool> stopping{false};
