@@ -1118,6 +1118,25 @@ private slots:
         QVERIFY2(!image.isNull(), qPrintable(path));
         QVERIFY(image.width() > 32 && image.height() > 32);
     }
+
+    // The program itself carries the images as drawn: the resource library is linked whole into it.
+    void rfControlEmbedsTheImages_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("power symbol") << "Power_symbol.png";
+        QTest::newRow("ALL reference") << "ALL_ref.png";
+    }
+    void rfControlEmbedsTheImages()
+    {
+        QFETCH(QString, file);
+        const QString sourceDir = QProcessEnvironment::systemEnvironment().value("RFC_SOURCE_DIR");
+        QFile drawn(sourceDir + "/resources/" + file);
+        QVERIFY2(drawn.open(QIODevice::ReadOnly), qPrintable(drawn.fileName()));
+        QFile program(runtimeDir() + "/rf-control");
+        QVERIFY2(program.open(QIODevice::ReadOnly),
+                 qPrintable("build rf-control first: " + program.fileName()));
+        QVERIFY(program.readAll().contains(drawn.readAll()));
+    }
 };
 
 // A window with slots named after the form's widgets, to see the binding by name.
