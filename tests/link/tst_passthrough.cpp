@@ -189,7 +189,6 @@ private slots:
         QTRY_VERIFY(boardPort.error() != QSerialPort::NoError);
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
         const QByteArray reply = remote.receiveUntil("\r\n", 5000);
@@ -220,29 +219,48 @@ private slots:
         QCOMPARE(remote->receiveUntil("\r\n", 3000), reply);
     }
 
-    void boardPortReportingAnErrorIsReopenedBeforeTheWrite()
+    void boardPortInTroubleIsReopenedBeforeTheWrite_data()
     {
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("port error: reopened") << true;
+        // A timed-out wait is no port fault: reopening would throw away the board's buffered output.
+        QTest::newRow("timed-out wait: left open with its input") << false;
+    }
+
+    void boardPortInTroubleIsReopenedBeforeTheWrite()
+    {
+        QFETCH(bool, fault);
         PtyRemote remote;
         PtyPeer board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
-        QObject context;
-        connectPassThrough(remote.device(), boardPort, context);
 
-        // A pseudo-terminal has no modem lines, so this leaves the port reporting an error.
-        boardPort.setDataTerminalReady(true);
-        QCOMPARE(boardPort.error(), QSerialPort::UnsupportedOperationError);
+        board.write("$ECG,1,1\r\n");
+        QTRY_COMPARE(boardPort.bytesAvailable(), qint64(10));
+        if (fault) {
+            // A pseudo-terminal has no modem lines, so this leaves the port reporting an error.
+            boardPort.setDataTerminalReady(true);
+            QCOMPARE(boardPort.error(), QSerialPort::UnsupportedOperationError);
+        } else {
+            boardPort.waitForReadyRead(1);
+            QCOMPARE(boardPort.error(), QSerialPort::TimeoutError);
+        }
+        QObject context;
+        QObject::connect(&remote.device(), &QIODevice::readyRead, &context,
+                         [&] { serial_RCM_Transmit(remote.device(), boardPort); });
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
         QCOMPARE(board.readUntil("\n", 3000), QByteArray("$ECG,1\n"));
         QVERIFY(boardPort.isOpen());
-        QCOMPARE(boardPort.error(), QSerialPort::NoError);
-        QVERIFY2(consoleLinesContaining(QStringLiteral("QSerialPort::UnsupportedOperationError")) == 1,
-                 qPrintable(capture.lines().join("\n")));
+        // Closing the port drops what the board had sent; a port left open keeps it.
+        QCOMPARE(boardPort.bytesAvailable(), fault ? qint64(0) : qint64(10));
+        QCOMPARE(consoleLinesContaining(QStringLiteral("QSerialPort::UnsupportedOperationError")),
+                 fault ? 1 : 0);
+        if (fault)
+            QCOMPARE(boardPort.error(), QSerialPort::NoError);
     }
 
     void boardThatIsGoneLeavesThePortClosedAndQuiet()
@@ -263,7 +281,6 @@ private slots:
         QTRY_VERIFY(portErrors.count() > 10);
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         remote.send("$ECG,1\n");
         QTRY_VERIFY(consoleLinesContaining(QStringLiteral("inputRX: $ECG,1\n")) > 0);

@@ -82,7 +82,6 @@ private slots:
         QVERIFY(remote.Enable());
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         QElapsedTimer clock;
         clock.start();
@@ -111,7 +110,6 @@ private slots:
         peer.startResponder();
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), QStringLiteral("$ECG,1,0\r\n"));
         QVERIFY(capture.lines().contains(QStringLiteral("BUFFER JUNK: junk")));

@@ -113,7 +113,6 @@ private slots:
         QVERIFY(link.open());
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         QElapsedTimer clock;
         clock.start();
@@ -205,7 +204,6 @@ private slots:
         QVERIFY(link.open());
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         const QString text =
             dbm ? link.serial_runSweep_dbm(2400, 2500, 5, 0) : link.serial_runSweep_watt(2400, 2500, 50, 1.5);

@@ -377,7 +377,6 @@ private slots:
         StatusCheck check(&port, QStringLiteral("2"), missingFile(), consoleOn);
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         check.poll_SG_error();
 
@@ -460,7 +459,6 @@ private slots:
         QCOMPARE(check.error_map.size(), 30);
 
         ConsoleCapture capture;
-
         capture.clear(); // the capture keeps lines of earlier tests
         SignalLog log(check);
         check.poll_SG_error();
