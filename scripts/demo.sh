@@ -21,6 +21,8 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)" --target rf-control sgsim
 
 bin="$build/bin"
+# Roboto stands in for the target's fonts unless the machine has its own font set-up for them.
+export FONTCONFIG_FILE="${FONTCONFIG_FILE:-$top/resources/rf-control-fonts.conf}"
 run_dir="$(mktemp -d /tmp/rfc-demo.XXXXXX)"
 board="$run_dir/sg"
 
