@@ -208,8 +208,8 @@ Board::Answer Board::query(const std::string &keyword)
         return {{reply(keyword, words)}};
     }
     if (keyword == "VER")
-        return {{reply(keyword, firmwareField + "," + integer(firmware[0]) + "," + integer(firmware[1]) + "," +
-                                    integer(firmware[2]) + "," + integer(firmware[3]))}};
+        return {{reply(keyword, firmwareField + "," + integer(firmware[0]) + "," + integer(firmware[1]) +
+                                    "," + integer(firmware[2]) + "," + integer(firmware[3]))}};
     if (keyword == "PPDG") {
         const double fwd = rfEnabled ? wattToDbm(forward) + 0.05 * noise : NOISE_FLOOR_DBM + noise;
         const double rfl = rfEnabled ? wattToDbm(reflected) + 0.2 * noise : NOISE_FLOOR_DBM - noise;
@@ -236,9 +236,9 @@ Board::Answer Board::query(const std::string &keyword)
         return {{reply(keyword, real(settings.vgaAttenuation, 1))}};
     if (keyword == "DCG")
         return {{reply(keyword, integer(settings.pwmFrequency) + "," +
-                                    integer(static_cast<long long>(std::trunc(settings.pwmCorrection))) + "," +
-                                    integer(settings.pwmTriggerMode) + ",0,0,0,0," + real(settings.pwmDelay, 1) +
-                                    "," + integer(settings.pwmDuty))}};
+                                    integer(static_cast<long long>(std::trunc(settings.pwmCorrection))) +
+                                    "," + integer(settings.pwmTriggerMode) + ",0,0,0,0," +
+                                    real(settings.pwmDelay, 1) + "," + integer(settings.pwmDuty))}};
     if (keyword == "DLEG")
         return {{reply(keyword, integer(settings.dllEnabled))}};
     if (keyword == "DLCG")
@@ -357,9 +357,9 @@ Board::Answer Board::setCommand(const std::string &keyword, const std::vector<st
 Board::Answer Board::sweep(const std::string &keyword, const std::vector<std::string> &args)
 {
     double start = 0, stop = 0, step = 0, power = 0;
-    if (args.size() != 5 || !toDouble(args[0], start) || !toDouble(args[1], stop) || !toDouble(args[2], step) ||
-        !toDouble(args[3], power) || args[4] != "0" || step <= 0 || stop < start ||
-        (stop - start) / step + 1 > MAX_SWEEP_POINTS)
+    if (args.size() != 5 || !toDouble(args[0], start) || !toDouble(args[1], stop) ||
+        !toDouble(args[2], step) || !toDouble(args[3], power) || args[4] != "0" || step <= 0 ||
+        stop < start || (stop - start) / step + 1 > MAX_SWEEP_POINTS)
         return {{err(keyword)}};
     const bool dbm = keyword == "SWPD";
     if (!dbm && power <= 0)
@@ -374,7 +374,8 @@ Board::Answer Board::sweep(const std::string &keyword, const std::vector<std::st
         const double noise = nextNoise();
         std::string fields = real(frequency, 3) + ",";
         if (dbm)
-            fields += real(power + 0.05 * noise, 2) + "," + real(power + 10.0 * std::log10(fraction) + 0.2 * noise, 2);
+            fields += real(power + 0.05 * noise, 2) + "," +
+                      real(power + 10.0 * std::log10(fraction) + 0.2 * noise, 2);
         else
             fields += real(power, 3) + "," + real(power * fraction, 3);
         answer.lines.push_back(reply(keyword, fields));

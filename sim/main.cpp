@@ -47,10 +47,18 @@ std::string escape(const std::string &bytes)
     std::string text;
     for (unsigned char c : bytes) {
         switch (c) {
-        case '\\': text += "\\\\"; break;
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        case '\t': text += "\\t"; break;
+        case '\\':
+            text += "\\\\";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
         default:
             if (c < 0x20 || c >= 0x7f) {
                 char hex[8];
@@ -74,14 +82,18 @@ std::string unescape(const std::string &text)
             continue;
         }
         const char c = text[++i];
-        if (c == 'r') bytes += '\r';
-        else if (c == 'n') bytes += '\n';
-        else if (c == 't') bytes += '\t';
+        if (c == 'r')
+            bytes += '\r';
+        else if (c == 'n')
+            bytes += '\n';
+        else if (c == 't')
+            bytes += '\t';
         else if (c == 'x' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                  std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
-        } else bytes += c;
+        } else
+            bytes += c;
     }
     return bytes;
 }
@@ -97,15 +109,16 @@ struct Options
 
 void usage()
 {
-    std::fprintf(stderr,
-                 "usage: sgsim --link PATH [--channel CH] [--log FILE] [--control FIFO|-]\n"
-                 "             [--firmware A.B.C.D] [--pa-type N] [--latency MS] [--do COMMAND]...\n"
-                 "Creates a pseudo-terminal with a symbolic link at PATH and answers board requests on it.\n"
-                 "Control commands (--do, or one per line on the control FIFO / standard input):\n"
-                 "  silent N | err KEYWORD [N] | reply KEYWORD TEXT | chunks N MS | junk TEXT | junk-every MS TEXT\n"
-                 "  double [TEXT]\n"
-                 "  status HEX | error HEX | rf-off | reset | unplug [MS] | plug | firmware A.B.C.D [FIELD]\n"
-                 "  patype N | identity MANUFACTURER,MODEL[,SERIAL] | latency MS | sweep-point-ms MS | quit\n");
+    std::fprintf(
+        stderr,
+        "usage: sgsim --link PATH [--channel CH] [--log FILE] [--control FIFO|-]\n"
+        "             [--firmware A.B.C.D] [--pa-type N] [--latency MS] [--do COMMAND]...\n"
+        "Creates a pseudo-terminal with a symbolic link at PATH and answers board requests on it.\n"
+        "Control commands (--do, or one per line on the control FIFO / standard input):\n"
+        "  silent N | err KEYWORD [N] | reply KEYWORD TEXT | chunks N MS | junk TEXT | junk-every MS TEXT\n"
+        "  double [TEXT]\n"
+        "  status HEX | error HEX | rf-off | reset | unplug [MS] | plug | firmware A.B.C.D [FIELD]\n"
+        "  patype N | identity MANUFACTURER,MODEL[,SERIAL] | latency MS | sweep-point-ms MS | quit\n");
 }
 
 class Simulator
@@ -127,7 +140,7 @@ private:
     void logLine(const char *tag, const std::string &text);
     void handleBytes(const std::string &bytes);
     void handleRequest(const std::string &line);
-    void schedule(const std::string &bytes, double delaySeconds);
+    void schedule(const std::string &bytes, double delaySeconds, bool continuesPrevious = false);
     void control(const std::string &line);
     bool openControl();
     void flushDue(double now);
@@ -200,7 +213,8 @@ bool Simulator::plug()
     ::unlink(temporary.c_str());
     if (::symlink(slaveName.c_str(), temporary.c_str()) != 0 ||
         ::rename(temporary.c_str(), options.link.c_str()) != 0) {
-        std::fprintf(stderr, "sgsim: cannot create link %s: %s\n", options.link.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "sgsim: cannot create link %s: %s\n", options.link.c_str(),
+                     std::strerror(errno));
         return false;
     }
     logLine("EVT", "plugged " + slaveName);
@@ -224,10 +238,13 @@ void Simulator::unplug()
     logLine("EVT", "unplugged");
 }
 
-void Simulator::schedule(const std::string &bytes, double delaySeconds)
+// Queues bytes delaySeconds from now, or from the previous piece when they continue it (the next
+// chunk of a reply, the next sweep line).
+void Simulator::schedule(const std::string &bytes, double delaySeconds, bool continuesPrevious)
 {
     // Replies never overtake each other, whatever latency each one had.
-    const double due = std::max(monotonicSeconds() + delaySeconds, lastDue);
+    const double base = continuesPrevious ? lastDue : monotonicSeconds();
+    const double due = std::max(base + delaySeconds, lastDue);
     lastDue = due;
     outputs.push_back({due, bytes});
 }
@@ -289,7 +306,7 @@ void Simulator::handleRequest(const std::string &raw)
     const double latency = latencyMs / 1000.0;
     if (streamed) {
         for (std::size_t i = 0; i < lines.size(); ++i)
-            schedule(lines[i], i == 0 ? latency : sweepPointMs / 1000.0);
+            schedule(lines[i], i == 0 ? latency : sweepPointMs / 1000.0, i > 0);
         return;
     }
     if (doubleNext) {
@@ -300,7 +317,7 @@ void Simulator::handleRequest(const std::string &raw)
         const std::size_t pieces = std::min<std::size_t>(chunkCount, text.size());
         const std::size_t size = (text.size() + pieces - 1) / pieces;
         for (std::size_t i = 0, at = 0; at < text.size(); ++i, at += size)
-            schedule(text.substr(at, size), i == 0 ? latency : chunkDelayMs / 1000.0);
+            schedule(text.substr(at, size), i == 0 ? latency : chunkDelayMs / 1000.0, i > 0);
         chunkCount = 0;
         return;
     }
@@ -378,7 +395,8 @@ void Simulator::control(const std::string &rawLine)
     } else if (command == "firmware") {
         std::array<int, 4> version{};
         char dot = 0;
-        good = static_cast<bool>(args >> version[0] >> dot >> version[1] >> dot >> version[2] >> dot >> version[3]);
+        good = static_cast<bool>(args >> version[0] >> dot >> version[1] >> dot >> version[2] >> dot >>
+                                 version[3]);
         std::string field;
         if (good) {
             board.setFirmware(version);
@@ -422,7 +440,9 @@ bool Simulator::openControl()
         controlFd = STDIN_FILENO;
         return true;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(options.controlPath.c_str(), &info) != 0) {
         if (::mkfifo(options.controlPath.c_str(), 0600) != 0) {
             std::perror("sgsim: control fifo");
@@ -585,7 +605,9 @@ int main(int argc, char **argv)
         usage();
         return 2;
     }
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

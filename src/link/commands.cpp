@@ -196,8 +196,8 @@ QString serial_setPWM_DC(QSerialPort &serial, QString channel, double input_perc
     return send(serial, "DCS", channel, {value}, true);
 }
 
-QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz, double correction_factor,
-                           double delay)
+QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz,
+                           double correction_factor, double delay)
 {
     const QStringList values = {requestTrunc(input_freq_Hz), requestG6(correction_factor), requestG6(delay)};
     qDebug().noquote() << QStringLiteral("serial_setPWM_freq -> input value as string: ") +
@@ -230,9 +230,9 @@ QString serial_setDLL_enable(QSerialPort &serial, QString channel, bool input)
     return send(serial, "DLES", channel, {requestBool(input)}, true);
 }
 
-QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low, double DLL_freq_high,
-                               double DLL_start_freq, double DLL_step_freq, double DLL_threshold,
-                               int DLL_main_delay)
+QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low,
+                               double DLL_freq_high, double DLL_start_freq, double DLL_step_freq,
+                               double DLL_threshold, int DLL_main_delay)
 {
     qDebug().noquote() << "$DLCS," << channel << "," << DLL_freq_low << "," << DLL_freq_high << ","
                        << DLL_start_freq << "," << DLL_step_freq << "," << DLL_threshold << ","

@@ -9,11 +9,11 @@
 // parse their own reply; PWM triggering answers modes 2 and 3 itself).
 
 // Argument formats of the request lines.
-QString requestBool(bool value);     // "1" / "0"
-QString requestInt(int value);       // decimal integer
-QString requestTrunc(double value);  // truncated toward zero, as an integer
-QString requestG6(double value);     // six significant digits, Qt's 'g' form
-QString requestF1(double value);     // exactly one decimal
+QString requestBool(bool value);    // "1" / "0"
+QString requestInt(int value);      // decimal integer
+QString requestTrunc(double value); // truncated toward zero, as an integer
+QString requestG6(double value);    // six significant digits, Qt's 'g' form
+QString requestF1(double value);    // exactly one decimal
 
 // Set commands and actions.
 QString serial_setChannel(QSerialPort &serial, QString channel);
@@ -34,15 +34,15 @@ QString serial_setMagnitude(QSerialPort &serial, QString channel, double magnitu
 QString serial_setVGA_attenuation(QSerialPort &serial, QString channel, double attenuation_value);
 QString serial_setPWM_enable(QSerialPort &serial, QString channel, bool input, double input_percentage);
 QString serial_setPWM_DC(QSerialPort &serial, QString channel, double input_percentage);
-QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz, double correction_factor,
-                           double delay);
+QString serial_setPWM_freq(QSerialPort &serial, QString channel, double input_freq_Hz,
+                           double correction_factor, double delay);
 QString serial_setPWM_triggering(QSerialPort &serial, QString channel, int PWM_trigger_mode, int slave_port,
                                  int slave_pin, int master_port, int master_pin, int trigger_pulse,
                                  int refresh_rate);
 QString serial_setDLL_enable(QSerialPort &serial, QString channel, bool input);
-QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low, double DLL_freq_high,
-                               double DLL_start_freq, double DLL_step_freq, double DLL_threshold,
-                               int DLL_main_delay);
+QString serial_setDLL_settings(QSerialPort &serial, QString channel, double DLL_freq_low,
+                               double DLL_freq_high, double DLL_start_freq, double DLL_step_freq,
+                               double DLL_threshold, int DLL_main_delay);
 QString serial_setALL_enable(QSerialPort &serial, QString channel, bool input);
 QString serial_setALL_settings(QSerialPort &serial, QString channel, double lowerFreq, double upperFreq,
                                double threshold);

@@ -76,7 +76,8 @@ void serialClearBuffer(QSerialPort &serial)
     while (serial.waitForReadyRead(SILENCE_GAP_MS)) {
         scavenge_RX += QString::fromUtf8(serial.readAll());
         if (elapsed.elapsed() >= DRAIN_BOUND_MS) {
-            qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
+            qDebug().noquote()
+                << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
             break;
         }
     }
@@ -195,8 +196,8 @@ QString serial_reset(QSerialPort &serial, QString channel)
     do {
         serial.clear(QSerialPort::AllDirections);
         if (elapsed.elapsed() >= RESET_CLEAR_BOUND_MS) {
-            qDebug().noquote()
-                << QStringLiteral("Input did not fall silent within %1 ms after reset").arg(RESET_CLEAR_BOUND_MS);
+            qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms after reset")
+                                      .arg(RESET_CLEAR_BOUND_MS);
             break;
         }
     } while (serial.waitForReadyRead(SILENCE_GAP_MS));

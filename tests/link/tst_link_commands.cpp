@@ -116,117 +116,180 @@ void LinkCommandsTest::requestLine_data()
     using P = QSerialPort &;
 
     // Set commands and actions.
-    row("setChannel", [](P p) { return serial_setChannel(p, CH); }, "$CHANS,1\n", true);
-    row("setRF_enable on", [](P p) { return serial_setRF_enable(p, CH, true); }, "$ECS,1,1\n", true,
+    row(
+        "setChannel", [](P p) { return serial_setChannel(p, CH); }, "$CHANS,1\n", true);
+    row(
+        "setRF_enable on", [](P p) { return serial_setRF_enable(p, CH, true); }, "$ECS,1,1\n", true,
         "setRF enable: true");
-    row("setRF_enable off", [](P p) { return serial_setRF_enable(p, CH, false); }, "$ECS,1,0\n", true,
+    row(
+        "setRF_enable off", [](P p) { return serial_setRF_enable(p, CH, false); }, "$ECS,1,0\n", true,
         "setRF enable: false");
-    row("setIdle_enable", [](P p) { return serial_setIdle_enable(p, CH, true); }, "$IDLES,1,1\n", true,
+    row(
+        "setIdle_enable", [](P p) { return serial_setIdle_enable(p, CH, true); }, "$IDLES,1,1\n", true,
         "Idle mode is true");
-    row("set_PA_type", [](P p) { return serial_set_PA_type(p, CH, 3); }, "$PATS,1,3\n", true, "PATS = 1,3");
-    row("set_clock_source", [](P p) { return serial_set_clock_source(p, CH, 2); }, "$CSS,1,2\n", true,
+    row(
+        "set_PA_type", [](P p) { return serial_set_PA_type(p, CH, 3); }, "$PATS,1,3\n", true, "PATS = 1,3");
+    row(
+        "set_clock_source", [](P p) { return serial_set_clock_source(p, CH, 2); }, "$CSS,1,2\n", true,
         "CSS = 1,2");
-    row("clearError console on", [](P p) { return serial_clearError(p, CH, true); }, "$ERRC,1\n", true);
-    row("clearError console off", [](P p) { return serial_clearError(p, CH, false); }, "$ERRC,1\n", false);
-    row("setAutoGain_enable", [](P p) { return serial_setAutoGain_enable(p, CH, true); }, "$AGES,1,1\n", true,
+    row(
+        "clearError console on", [](P p) { return serial_clearError(p, CH, true); }, "$ERRC,1\n", true);
+    row(
+        "clearError console off", [](P p) { return serial_clearError(p, CH, false); }, "$ERRC,1\n", false);
+    row(
+        "setAutoGain_enable", [](P p) { return serial_setAutoGain_enable(p, CH, true); }, "$AGES,1,1\n", true,
         "Autogain enable = true");
-    row("setAnalogInput ADC max in exponent form",
+    row(
+        "setAnalogInput ADC max in exponent form",
         [](P p) { return serial_setAnalogInput(p, CH, true, 1, 31.5, 100, 0, 1000000); },
         "$AIS,1,1,1,31.5,100,0,1e+06\n", true);
-    row("setFrequency six significant digits", [](P p) { return serial_setFrequency(p, CH, 2450.1234); },
+    row(
+        "setFrequency six significant digits", [](P p) { return serial_setFrequency(p, CH, 2450.1234); },
         "$FCS,1,2450.12\n", true, "serial_setFrequency -> input value as string: 2450.12");
-    row("setFrequency whole MHz", [](P p) { return serial_setFrequency(p, CH, 2450); }, "$FCS,1,2450\n", true);
-    row("setFrequency other channel", [](P p) { return serial_setFrequency(p, "12", 2450); },
+    row(
+        "setFrequency whole MHz", [](P p) { return serial_setFrequency(p, CH, 2450); }, "$FCS,1,2450\n",
+        true);
+    row(
+        "setFrequency other channel", [](P p) { return serial_setFrequency(p, "12", 2450); },
         "$FCS,12,2450\n", true);
-    row("setPower_dbm negative", [](P p) { return serial_setPower_dbm(p, CH, -30); }, "$PWRDS,1,-30\n", true,
+    row(
+        "setPower_dbm negative", [](P p) { return serial_setPower_dbm(p, CH, -30); }, "$PWRDS,1,-30\n", true,
         "serial_setPower_dbm -> input value as string: -30");
-    row("setPower_watt 0.1", [](P p) { return serial_setPower_watt(p, CH, 0.1); }, "$PWRS,1,0.1\n", true,
+    row(
+        "setPower_watt 0.1", [](P p) { return serial_setPower_watt(p, CH, 0.1); }, "$PWRS,1,0.1\n", true,
         "serial_setPower_watt -> input value as string: 0.1");
-    row("setPower_watt rounded to six digits", [](P p) { return serial_setPower_watt(p, CH, 123456.7); },
+    row(
+        "setPower_watt rounded to six digits", [](P p) { return serial_setPower_watt(p, CH, 123456.7); },
         "$PWRS,1,123457\n", true);
-    row("setPhase truncates", [](P p) { return serial_setPhase(p, CH, 359.9); }, "$PCS,1,359\n", true,
+    row(
+        "setPhase truncates", [](P p) { return serial_setPhase(p, CH, 359.9); }, "$PCS,1,359\n", true,
         "serial_setPhase -> input value as string: 359");
-    row("setPhase small negative is 0", [](P p) { return serial_setPhase(p, CH, -0.5); }, "$PCS,1,0\n", true);
-    row("setHalqPower_dbm exponent form", [](P p) { return serial_setHalqPower_dbm(p, CH, 0.00001); },
+    row(
+        "setPhase small negative is 0", [](P p) { return serial_setPhase(p, CH, -0.5); }, "$PCS,1,0\n", true);
+    row(
+        "setHalqPower_dbm exponent form", [](P p) { return serial_setHalqPower_dbm(p, CH, 0.00001); },
         "$PWRSGDS,1,1e-05\n", true, "serial_setHalqPower_dbm -> input value as string: 1e-05");
-    row("setMagnitude truncates", [](P p) { return serial_setMagnitude(p, CH, 99.99); }, "$MCS,1,99\n", true,
+    row(
+        "setMagnitude truncates", [](P p) { return serial_setMagnitude(p, CH, 99.99); }, "$MCS,1,99\n", true,
         "serial_setMagnitude -> input value as string: 99");
-    row("setVGA_attenuation one decimal", [](P p) { return serial_setVGA_attenuation(p, CH, 9); },
+    row(
+        "setVGA_attenuation one decimal", [](P p) { return serial_setVGA_attenuation(p, CH, 9); },
         "$GCS,1,9.0\n", true, "GCS Attenuation: 9");
-    row("setVGA_attenuation half dB", [](P p) { return serial_setVGA_attenuation(p, CH, 31.5); },
+    row(
+        "setVGA_attenuation half dB", [](P p) { return serial_setVGA_attenuation(p, CH, 31.5); },
         "$GCS,1,31.5\n", true);
-    row("setPWM_enable on truncates duty", [](P p) { return serial_setPWM_enable(p, CH, true, 40.7); },
+    row(
+        "setPWM_enable on truncates duty", [](P p) { return serial_setPWM_enable(p, CH, true, 40.7); },
         "$DCS,1,40\n", true, "setPWM enable: true");
-    row("setPWM_enable off sends 100", [](P p) { return serial_setPWM_enable(p, CH, false, 40); },
+    row(
+        "setPWM_enable off sends 100", [](P p) { return serial_setPWM_enable(p, CH, false, 40); },
         "$DCS,1,100\n", true, "setPWM enable: false");
-    row("setPWM_DC external triggering", [](P p) { return serial_setPWM_DC(p, CH, 0); }, "$DCS,1,0\n", true,
+    row(
+        "setPWM_DC external triggering", [](P p) { return serial_setPWM_DC(p, CH, 0); }, "$DCS,1,0\n", true,
         "serial_setPWM_DC -> input value as string: 0");
-    row("setPWM_DC truncates", [](P p) { return serial_setPWM_DC(p, CH, 35.9); }, "$DCS,1,35\n", true);
-    row("setPWM_freq trunc g6 g6", [](P p) { return serial_setPWM_freq(p, CH, 1000.9, 1.5, 20); },
+    row(
+        "setPWM_DC truncates", [](P p) { return serial_setPWM_DC(p, CH, 35.9); }, "$DCS,1,35\n", true);
+    row(
+        "setPWM_freq trunc g6 g6", [](P p) { return serial_setPWM_freq(p, CH, 1000.9, 1.5, 20); },
         "$DCFS,1,1000,1.5,20\n", true, "serial_setPWM_freq -> input value as string: 1000,1.5,20");
-    row("setPWM_triggering free running sends mode only",
+    row(
+        "setPWM_triggering free running sends mode only",
         [](P p) { return serial_setPWM_triggering(p, CH, 1, 5, 6, 7, 8, 9, 10); }, "$DCTS,1,1\n", true,
         "trigger mode = 1");
-    row("setPWM_triggering other mode is sent", [](P p) { return serial_setPWM_triggering(p, CH, 4, 0, 0, 0, 0, 0, 0); },
-        "$DCTS,1,4\n", true);
-    row("setDLL_enable", [](P p) { return serial_setDLL_enable(p, CH, true); }, "$DLES,1,1\n", true,
+    row(
+        "setPWM_triggering other mode is sent",
+        [](P p) { return serial_setPWM_triggering(p, CH, 4, 0, 0, 0, 0, 0, 0); }, "$DCTS,1,4\n", true);
+    row(
+        "setDLL_enable", [](P p) { return serial_setDLL_enable(p, CH, true); }, "$DLES,1,1\n", true,
         "setDLL enable: true");
-    row("setDLL_settings five g6 and an int",
+    row(
+        "setDLL_settings five g6 and an int",
         [](P p) { return serial_setDLL_settings(p, CH, 2400, 2500, 2450.1234, 0.1, 0.5, 250); },
         "$DLCS,1,2400,2500,2450.12,0.1,0.5,250\n", true);
-    row("setALL_enable", [](P p) { return serial_setALL_enable(p, CH, false); }, "$ALES,1,0\n", true,
+    row(
+        "setALL_enable", [](P p) { return serial_setALL_enable(p, CH, false); }, "$ALES,1,0\n", true,
         "ALL Enabled = false");
-    row("setALL_settings", [](P p) { return serial_setALL_settings(p, CH, 0.5, 1.5, 0.75); },
+    row(
+        "setALL_settings", [](P p) { return serial_setALL_settings(p, CH, 0.5, 1.5, 0.75); },
         "$ALCS,1,0.5,1.5,0.75\n", true, "ALL ALCS -> 0.5 , 1.5 , 0.75");
-    row("set_DVGA_forward amplifier off", [](P p) { return serial_set_DVGA_forward(p, CH, false, 9); },
+    row(
+        "set_DVGA_forward amplifier off", [](P p) { return serial_set_DVGA_forward(p, CH, false, 9); },
         "$FWDS,1,0,9\n", true, "DVGA FWDS -> false 9");
-    row("set_DVGA_reflected", [](P p) { return serial_set_DVGA_reflected(p, CH, true, 12.5); },
+    row(
+        "set_DVGA_reflected", [](P p) { return serial_set_DVGA_reflected(p, CH, true, 12.5); },
         "$RFLS,1,1,12.5\n", true, "DVGA RFLS -> true 12.5");
 
     // Queries.
-    row("getRF_status console on", [](P p) { return serial_getRF_status(p, CH, true); }, "$ECG,1\n", true);
-    row("getRF_status console off", [](P p) { return serial_getRF_status(p, CH, false); }, "$ECG,1\n", false);
-    row("get_PA_type", [](P p) { return serial_get_PA_type(p, CH); }, "$PATG,1\n", true);
-    row("get_clock_source", [](P p) { return serial_get_clock_source(p, CH); }, "$CSG,1\n", true);
-    row("getIdentity", [](P p) { return serial_getIdentity(p, CH); }, "$IDN,1\n", true,
+    row(
+        "getRF_status console on", [](P p) { return serial_getRF_status(p, CH, true); }, "$ECG,1\n", true);
+    row(
+        "getRF_status console off", [](P p) { return serial_getRF_status(p, CH, false); }, "$ECG,1\n", false);
+    row(
+        "get_PA_type", [](P p) { return serial_get_PA_type(p, CH); }, "$PATG,1\n", true);
+    row(
+        "get_clock_source", [](P p) { return serial_get_clock_source(p, CH); }, "$CSG,1\n", true);
+    row(
+        "getIdentity", [](P p) { return serial_getIdentity(p, CH); }, "$IDN,1\n", true,
         "Requesting SG Board identity");
-    row("getStatus console on", [](P p) { return serial_getStatus(p, CH, true); }, "$ST,1\n", true,
+    row(
+        "getStatus console on", [](P p) { return serial_getStatus(p, CH, true); }, "$ST,1\n", true,
         "Requesting SG Board status");
-    row("getStatus console off is quiet", [](P p) { return serial_getStatus(p, CH, false); }, "$ST,1\n", false,
-        QString(), "Requesting SG Board status");
-    row("getVersion", [](P p) { return serial_getVersion(p, CH); }, "$VER,1\n", true, "Requesting firmware version");
-    row("readPower_dbm console off",
+    row(
+        "getStatus console off is quiet", [](P p) { return serial_getStatus(p, CH, false); }, "$ST,1\n",
+        false, QString(), "Requesting SG Board status");
+    row(
+        "getVersion", [](P p) { return serial_getVersion(p, CH); }, "$VER,1\n", true,
+        "Requesting firmware version");
+    row(
+        "readPower_dbm console off",
         [](P p) {
             double f = 0, r = 0;
             serial_readPower_dbm(p, CH, f, r, false);
             return QString();
         },
         "$PPDG,1\n", false);
-    row("readPower_watt console on",
+    row(
+        "readPower_watt console on",
         [](P p) {
             double f = 0, r = 0;
             serial_readPower_watt(p, CH, f, r, true);
             return QString();
         },
         "$PPG,1\n", true);
-    row("getTemperature console off", [](P p) { return serial_getTemperature(p, CH, false); }, "$PTG,1\n", false);
-    row("getFrequency console on", [](P p) { return serial_getFrequency(p, CH, true); }, "$FCG,1\n", true);
-    row("getPower_dbm", [](P p) { return serial_getPower_dbm(p, CH); }, "$PWRDG,1\n", true);
-    row("getPower_watt", [](P p) { return serial_getPower_watt(p, CH); }, "$PWRG,1\n", true);
-    row("getPhase", [](P p) { return serial_getPhase(p, CH); }, "$PCG,1\n", true);
-    row("getHalqPower_dbm", [](P p) { return serial_getHalqPower_dbm(p, CH); }, "$PWRSGDG,1\n", true);
-    row("getMagnitude console off", [](P p) { return serial_getMagnitude(p, CH, false); }, "$MCG,1\n", false);
-    row("getVGA_attenuation console on", [](P p) { return serial_getVGA_attenuation(p, CH, true); }, "$GCG,1\n",
-        true);
-    row("getPWM_settings", [](P p) { return serial_getPWM_settings(p, CH); }, "$DCG,1\n", true);
-    row("getDLL_status", [](P p) { return serial_getDLL_status(p, CH); }, "$DLEG,1\n", true,
+    row(
+        "getTemperature console off", [](P p) { return serial_getTemperature(p, CH, false); }, "$PTG,1\n",
+        false);
+    row(
+        "getFrequency console on", [](P p) { return serial_getFrequency(p, CH, true); }, "$FCG,1\n", true);
+    row(
+        "getPower_dbm", [](P p) { return serial_getPower_dbm(p, CH); }, "$PWRDG,1\n", true);
+    row(
+        "getPower_watt", [](P p) { return serial_getPower_watt(p, CH); }, "$PWRG,1\n", true);
+    row(
+        "getPhase", [](P p) { return serial_getPhase(p, CH); }, "$PCG,1\n", true);
+    row(
+        "getHalqPower_dbm", [](P p) { return serial_getHalqPower_dbm(p, CH); }, "$PWRSGDG,1\n", true);
+    row(
+        "getMagnitude console off", [](P p) { return serial_getMagnitude(p, CH, false); }, "$MCG,1\n", false);
+    row(
+        "getVGA_attenuation console on", [](P p) { return serial_getVGA_attenuation(p, CH, true); },
+        "$GCG,1\n", true);
+    row(
+        "getPWM_settings", [](P p) { return serial_getPWM_settings(p, CH); }, "$DCG,1\n", true);
+    row(
+        "getDLL_status", [](P p) { return serial_getDLL_status(p, CH); }, "$DLEG,1\n", true,
         "get DLL enable status");
-    row("getDLL_settings", [](P p) { return serial_getDLL_settings(p, CH); }, "$DLCG,1\n", true,
+    row(
+        "getDLL_settings", [](P p) { return serial_getDLL_settings(p, CH); }, "$DLCG,1\n", true,
         "get DLL settings");
-    row("getALL_status", [](P p) { return serial_getALL_status(p, CH); }, "$ALEG,1\n", true);
-    row("getALL_settings", [](P p) { return serial_getALL_settings(p, CH); }, "$ALCG,1\n", true);
-    row("get_DVGA_forward", [](P p) { return serial_get_DVGA_forward(p, CH); }, "$FWDG,1\n", true);
-    row("get_DVGA_reflected", [](P p) { return serial_get_DVGA_reflected(p, CH); }, "$RFLG,1\n", true);
+    row(
+        "getALL_status", [](P p) { return serial_getALL_status(p, CH); }, "$ALEG,1\n", true);
+    row(
+        "getALL_settings", [](P p) { return serial_getALL_settings(p, CH); }, "$ALCG,1\n", true);
+    row(
+        "get_DVGA_forward", [](P p) { return serial_get_DVGA_forward(p, CH); }, "$FWDG,1\n", true);
+    row(
+        "get_DVGA_reflected", [](P p) { return serial_get_DVGA_reflected(p, CH); }, "$RFLG,1\n", true);
 }
 
 void LinkCommandsTest::requestLine()
@@ -296,23 +359,25 @@ void LinkCommandsTest::powerReading_data()
     QTest::addColumn<bool>("logged");
 
     const double unchanged = -99;
-    QTest::newRow("good reply sets both") << false << "$PPDG,1,45.3,20.1\\r\\n" << true << 45.3 << 20.1 << true;
-    QTest::newRow("good reply quiet without console") << false << "$PPDG,1,45.3,20.1\\r\\n" << false << 45.3
-                                                      << 20.1 << false;
-    QTest::newRow("negative powers") << false << "$PPDG,1,-3.5,-10.25\\r\\n" << false << -3.5 << -10.25 << false;
-    QTest::newRow("error reply leaves both") << false << "$PPDG,1,ERR\\r\\n" << true << unchanged << unchanged
-                                             << false;
-    QTest::newRow("error after values leaves both") << false << "$PPDG,1,45.3,20.1,ERR\\r\\n" << true << unchanged
-                                                    << unchanged << false;
-    QTest::newRow("other keyword leaves both") << false << "$PPG,1,45.3,20.1\\r\\n" << true << unchanged
-                                               << unchanged << false;
-    QTest::newRow("too few fields leaves both") << false << "$PPDG,1,45.3\\r\\n" << true << unchanged << unchanged
-                                                << false;
-    QTest::newRow("field that is no number reads 0") << false << "$PPDG,1,abc,20.1\\r\\n" << false << 0.0 << 20.1
-                                                     << false;
+    QTest::newRow("good reply sets both") << false << "$PPDG,1,45.3,20.1\\r\\n"
+                                          << true << 45.3 << 20.1 << true;
+    QTest::newRow("good reply quiet without console") << false << "$PPDG,1,45.3,20.1\\r\\n"
+                                                      << false << 45.3 << 20.1 << false;
+    QTest::newRow("negative powers") << false << "$PPDG,1,-3.5,-10.25\\r\\n"
+                                     << false << -3.5 << -10.25 << false;
+    QTest::newRow("error reply leaves both") << false << "$PPDG,1,ERR\\r\\n"
+                                             << true << unchanged << unchanged << false;
+    QTest::newRow("error after values leaves both") << false << "$PPDG,1,45.3,20.1,ERR\\r\\n"
+                                                    << true << unchanged << unchanged << false;
+    QTest::newRow("other keyword leaves both") << false << "$PPG,1,45.3,20.1\\r\\n"
+                                               << true << unchanged << unchanged << false;
+    QTest::newRow("too few fields leaves both") << false << "$PPDG,1,45.3\\r\\n"
+                                                << true << unchanged << unchanged << false;
+    QTest::newRow("field that is no number reads 0") << false << "$PPDG,1,abc,20.1\\r\\n"
+                                                     << false << 0.0 << 20.1 << false;
     QTest::newRow("watt reading") << true << "$PPG,1,250.5,3.25\\r\\n" << true << 250.5 << 3.25 << true;
-    QTest::newRow("watt reading ignores dBm reply") << true << "$PPDG,1,45.3,20.1\\r\\n" << true << unchanged
-                                                    << unchanged << false;
+    QTest::newRow("watt reading ignores dBm reply") << true << "$PPDG,1,45.3,20.1\\r\\n"
+                                                    << true << unchanged << unchanged << false;
 }
 
 void LinkCommandsTest::powerReading()
@@ -333,7 +398,8 @@ void LinkCommandsTest::powerReading()
         serial_readPower_dbm(port, CH, frw, rfl, console);
     QCOMPARE(frw, forward);
     QCOMPARE(rfl, reflected);
-    const QString prefix = watt ? QStringLiteral("serial_readPower_watt: ") : QStringLiteral("serial_readPower_dbm: ");
+    const QString prefix =
+        watt ? QStringLiteral("serial_readPower_watt: ") : QStringLiteral("serial_readPower_dbm: ");
     QCOMPARE(ConsoleCapture::countStartingWith(prefix), logged ? 1 : 0);
 }
 

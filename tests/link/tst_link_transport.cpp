@@ -201,9 +201,10 @@ void LinkTransportTest::replyIsReadWhole_data()
 
     const QString manufacturer = QString(60, QLatin1Char('M'));
     const QString model = QString(60, QLatin1Char('m'));
-    const QString serial = QString(60, QLatin1Char('7'));
+    const QString serial = QString(58, QLatin1Char('7'));
     const QString identity = manufacturer + "," + model + "," + serial;
-    const QString longReply = "$IDN,1," + identity + "\r\n"; // 191 bytes: three full read buffers
+    // 189 bytes: three chunks of exactly one full 63-byte read buffer each.
+    const QString longReply = "$IDN,1," + identity + "\r\n";
 
     QTest::newRow("split over four chunks") << QStringList{"chunks 4 2"} << "$ECG,1"
                                             << "$ECG,1,0\r\n";

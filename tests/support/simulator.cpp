@@ -34,9 +34,8 @@ bool SimulatorProcess::start(int timeoutMs)
         qWarning("SimulatorProcess: no temporary directory or no sgsim at %s", qPrintable(program));
         return false;
     }
-    QStringList arguments = {QStringLiteral("--link"),    linkPath_,     QStringLiteral("--channel"), channel_,
-                             QStringLiteral("--log"),     logPath(),     QStringLiteral("--control"),
-                             controlPath()};
+    QStringList arguments = {QStringLiteral("--link"), linkPath_, QStringLiteral("--channel"), channel_,
+                             QStringLiteral("--log"),  logPath(), QStringLiteral("--control"), controlPath()};
     arguments += extraArguments;
     process.start(program, arguments);
     if (!process.waitForStarted(timeoutMs))
