@@ -6,6 +6,7 @@
 #include "confighandler.h"
 #include "mainwindow.h"
 #include "simwindow.h"
+#include "terminate.h"
 #include "ui_mainwindow.h"
 
 #include <QDeadlineTimer>
@@ -134,6 +135,7 @@ private slots:
     void failedEntryFallsBackToOff();
     void unsupportedModeIgnoresConfiguredMode();
     void clientCyclesKeepOneBoardConnectionAndNoSocketPileUp();
+    void powerMenuExitLeavesRemoteModeFirst();
 };
 
 void RemoteModeTest::usbPassesTextBothWaysByteForByte()
@@ -147,8 +149,8 @@ void RemoteModeTest::usbPassesTextBothWaysByteForByte()
     QCOMPARE(w.remote_command_mode, 1);
     // The port reports its name as Qt gives it, without the "/dev/" folder.
     QVERIFY(remote.name.endsWith(w.RCM_port.portName()));
-    QVERIFY(settingsLog(w).contains(">\tUSB connection opened. Device is listening to " + w.RCM_port.portName() +
-                                    "."));
+    QVERIFY(settingsLog(w).contains(">\tUSB connection opened. Device is listening to " +
+                                    w.RCM_port.portName() + "."));
     QCOMPARE(w.ui->stackedWidget_3->currentWidget(), w.ui->Settings_page);
     QVERIFY(!w.readings_timer->isActive());
     QVERIFY(!w.ui->menu_home_Button->isEnabled());
@@ -389,6 +391,41 @@ void RemoteModeTest::clientCyclesKeepOneBoardConnectionAndNoSocketPileUp()
                  "a board read found nothing: a surplus copy of the board-port connection");
     }
     QVERIFY(returns > 0);
+}
+
+void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
+{
+    SimWindow sw;
+    QVERIFY(sw.start("remote_command_mode = 2\nreset_on_startup = 1\nmenu_power_enabled = 1\n"));
+    MainWindow &w = *sw.window;
+    auto client = connectClient(w);
+    QVERIFY(client);
+    w.ui->pushButton_exit_program_1->click();
+    const int before = sw.requests().size();
+
+    struct Ended
+    {
+        int status;
+    };
+    setTerminateHandler([](int status) { throw Ended{status}; });
+    int status = -2;
+    try {
+        w.on_Exit_Yes_button_clicked();
+    } catch (const Ended &ended) {
+        status = ended.status;
+    }
+    setTerminateHandler(nullptr);
+
+    QCOMPARE(status, 0);
+    QCOMPARE(w.remote_command_mode, 0);
+    QVERIFY(!w.tcpServer->isListening());
+    QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
+    // The board was reset and restored before RF was confirmed off.
+    const QStringList sent = sw.requests().mid(before);
+    const int reset = sent.indexOf("$RST,1\\n");
+    QVERIFY2(reset >= 0, qPrintable(sent.join(" ")));
+    QCOMPARE(sent.last(), QString("$ECG,1\\n"));
+    QVERIFY(!w.RF_enabled);
 }
 
 QTEST_MAIN(RemoteModeTest)

@@ -7,7 +7,6 @@
 #include "members.h"
 #include "ui_mainwindow.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -40,23 +39,6 @@ QPushButton *button(MainWindow &w, const QString &name)
     if (!found)
         qWarning() << "no button" << name;
     return found;
-}
-
-// Like BoardWindow::start, with standing replies in place before the window's start-up talks to the board.
-bool startWith(BoardWindow &bw, const QString &config, const QVariantMap &replies)
-{
-    bw.board = std::make_unique<FakeBoard>(bw.dir.filePath("sg"));
-    if (!bw.board->isOpen())
-        return false;
-    for (auto it = replies.begin(); it != replies.end(); ++it)
-        bw.board->setReply(it.key(), it.value().toString());
-    QFile file(QCoreApplication::applicationDirPath() + "/config.txt");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write((BoardWindow::baseConfig(bw.board->linkPath()) + config).toUtf8());
-    file.close();
-    bw.window = std::make_unique<MainWindow>();
-    return true;
 }
 
 int boxesWithText(const ModalBoxAcknowledger &boxes, const QString &text)
@@ -410,7 +392,10 @@ void SettingsSelectorsTest::configuredPowerAndTriggeringAtStartup()
     QFETCH(QVariantMap, replies);
 
     BoardWindow bw;
-    QVERIFY(startWith(bw, analogInputConfig + allRowsConfig + config, replies));
+    // Standing replies are in place before the window's start-up talks to the board.
+    for (auto it = replies.begin(); it != replies.end(); ++it)
+        bw.board->setReply(it.key(), it.value().toString());
+    QVERIFY(bw.start(analogInputConfig + allRowsConfig + config));
     QVERIFY2(bw.board->requests().contains(request), qPrintable(bw.board->requests().join(" ")));
     QCOMPARE(bw.window->power_control_mode, powerControlMode);
     if (!checkedButton.isEmpty())
