@@ -63,6 +63,8 @@ public:
     virtual ~Remote() = default;
     virtual bool send(const QByteArray &bytes, QByteArray &received) = 0;
     virtual void receive(QByteArray &received, int waitMs) = 0;
+    // Called between steps: keeps the program's console output flowing (see ProgramWithBoard).
+    std::function<void()> idle = [] {};
 
     // Sends the traffic with a few groups in flight, so neither side's buffers hold megabytes at once.
     // Returns what came back; stops early when the replies stall.
@@ -80,6 +82,7 @@ public:
                 return received;
             if (!send(traffic.requests.at(i), received))
                 return received;
+            idle();
         }
         waitFor(received, traffic.replyBytes);
         // Anything beyond the expected replies would be a duplicate: give it a moment to show.
@@ -91,8 +94,10 @@ private:
     bool waitFor(QByteArray &received, qint64 size)
     {
         QDeadlineTimer deadline(exchangeTimeoutMs);
-        while (received.size() < size && !deadline.hasExpired())
-            receive(received, 50);
+        while (received.size() < size && !deadline.hasExpired()) {
+            idle();
+            receive(received, 5);
+        }
         return received.size() >= size;
     }
 };
@@ -164,8 +169,15 @@ struct ProgramWithBoard
         return run.start() && run.waitForOutput(startupComplete, startupTimeoutMs);
     }
     qint64 pid() { return run.qprocess().processId(); }
-    // The pass-through writes every passed text to the console; drop it so the test holds no copy.
-    void discardOutput() { run.qprocess().readAll(); }
+    // The pass-through writes every passed text to the console. Nothing runs an event loop here, so
+    // read the pipe by hand (a full pipe would stall the program) and drop the text.
+    void discardOutput()
+    {
+        QProcess &process = run.qprocess();
+        while (process.waitForReadyRead(0))
+            process.readAll();
+        process.readAll();
+    }
 };
 
 } // namespace
@@ -205,6 +217,7 @@ void LoadRemoteTest::passThroughKeepsEveryByteInOrderAndOnce()
         QVERIFY(program.start("remote_command_mode = 1\ninput_port = " + usb->pty.slaveName() + "\n"));
         remote = std::move(usb);
     }
+    remote->idle = [&program] { program.discardOutput(); };
 
     // The board's own identity reply, learnt through the pass-through itself (text sent before the
     // program has accepted the TCP client waits in the socket and is passed on once it has).
@@ -213,6 +226,7 @@ void LoadRemoteTest::passThroughKeepsEveryByteInOrderAndOnce()
     QDeadlineTimer deadline(exchangeTimeoutMs);
     while (!identityReply.endsWith("\r\n") && !deadline.hasExpired())
         remote->receive(identityReply, 50);
+    program.discardOutput();
     QVERIFY2(identityReply.startsWith("$IDN,1,") && identityReply.count("\r\n") == 1, identityReply);
     const int logged = program.board.requestLines().size();
 
@@ -259,21 +273,27 @@ void LoadRemoteTest::clientCyclesAreEachServedWithDescriptorsAndMemoryFlat()
     QVERIFY(program.start("remote_command_mode = 2\n"));
 
     // Each cycle: connect, get one reply (so this client is the one served), disconnect.
-    const auto cycle = [](int n) -> QString {
+    const auto cycle = [&program](int n) -> QString {
         TcpRemote client;
+        client.idle = [&program] { program.discardOutput(); };
         if (!client.connectToProgram())
             return QString("cycle %1: no connection").arg(n);
         QByteArray reply;
         if (!client.send(identityRequest, reply))
             return QString("cycle %1: write failed").arg(n);
         QDeadlineTimer deadline(exchangeTimeoutMs);
-        while (!reply.contains("\r\n") && !deadline.hasExpired())
-            client.receive(reply, 50);
+        while (!reply.contains("\r\n") && !deadline.hasExpired()) {
+            client.idle();
+            client.receive(reply, 5);
+        }
         if (!reply.startsWith("$IDN,1,"))
             return QString("cycle %1: reply \"%2\"").arg(n).arg(QString::fromLatin1(reply));
         client.socket.disconnectFromHost();
-        if (client.socket.state() != QAbstractSocket::UnconnectedState)
-            client.socket.waitForDisconnected(exchangeTimeoutMs);
+        QDeadlineTimer closing(exchangeTimeoutMs);
+        while (client.socket.state() != QAbstractSocket::UnconnectedState && !closing.hasExpired()) {
+            client.idle();
+            client.socket.waitForDisconnected(5);
+        }
         return QString();
     };
 
@@ -284,6 +304,7 @@ void LoadRemoteTest::clientCyclesAreEachServedWithDescriptorsAndMemoryFlat()
     // The program has seen the last disconnect once the board's reply count and its log settle.
     QTest::qWait(500);
     program.discardOutput();
+    QTest::qWait(100);
     const ProcessUsage before = processUsage(program.pid());
 
     QElapsedTimer clock;
@@ -291,8 +312,6 @@ void LoadRemoteTest::clientCyclesAreEachServedWithDescriptorsAndMemoryFlat()
     for (int n = 0; n < cycles; ++n) {
         const QString failure = cycle(warmupCycles + n);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        if (n % 100 == 0)
-            program.discardOutput();
     }
     const qint64 elapsedMs = clock.elapsed();
     QTest::qWait(500);
