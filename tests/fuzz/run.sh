@@ -13,6 +13,7 @@ targets=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(fuzz_[a-z_0
 cmake --build "$build" -j"$(nproc)" --target $targets
 
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 status=0
 for target in $targets; do
     corpus_name="${target#fuzz_}"
@@ -22,7 +23,7 @@ for target in $targets; do
     echo "== $target for ${seconds}s"
     # The fresh working corpus comes first so new finds land there, never in the repository.
     if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-        -print_final_stats=1 "$work" "$seeds" 2>"$build/fuzz/$target.log"; then
+        -print_final_stats=1 -artifact_prefix="$build/fuzz/$target-" "$work" "$seeds" 2>"$build/fuzz/$target.log"; then
         echo "!! $target failed; see $build/fuzz/$target.log"
         tail -n 40 "$build/fuzz/$target.log"
         status=1
