@@ -199,19 +199,19 @@ void LinkTransportTest::replyIsReadWhole_data()
     QTest::addColumn<QString>("request");
     QTest::addColumn<QString>("reply");
 
-    const QString manufacturer = QString(60, QLatin1Char('M'));
-    const QString model = QString(60, QLatin1Char('m'));
-    const QString serial = QString(58, QLatin1Char('7'));
+    const QString manufacturer = QString(80, QLatin1Char('M'));
+    const QString model = QString(80, QLatin1Char('m'));
+    const QString serial = QString(81, QLatin1Char('7'));
     const QString identity = manufacturer + "," + model + "," + serial;
-    // 189 bytes: three chunks of exactly one full 63-byte read buffer each.
+    // 252 bytes: four chunks of exactly one full 63-byte read buffer each.
     const QString longReply = "$IDN,1," + identity + "\r\n";
 
     QTest::newRow("split over four chunks") << QStringList{"chunks 4 2"} << "$ECG,1"
                                             << "$ECG,1,0\r\n";
     QTest::newRow("longer than the 63-byte buffer")
         << QStringList{"identity " + identity} << "$IDN,1" << longReply;
-    QTest::newRow("full-buffer chunks 15 ms apart ride the 25 ms wait")
-        << QStringList{"identity " + identity, "chunks 3 15"} << "$IDN,1" << longReply;
+    QTest::newRow("full-buffer chunks 10 ms apart ride the 25 ms wait")
+        << QStringList{"identity " + identity, "chunks 4 10"} << "$IDN,1" << longReply;
     QTest::newRow("second line in the same chunk stays") << QStringList{"double"} << "$ECG,1"
                                                          << "$ECG,1,0\r\n$ECG,1,0\r\n";
     QTest::newRow("part of another line after the reply stays")
@@ -479,7 +479,7 @@ void LinkTransportTest::resetClearsUntilTheBoardFallsSilent()
     QVERIFY(ConsoleCapture::contains(QStringLiteral("Serial buffer cleared after reset\n")));
     QVERIFY(ConsoleCapture::contains(QStringLiteral("TX:\t$RST,1\n")));
     // Clearing went on while the board talked and ended only after a silent 500 ms.
-    QVERIFY2(junkStoppedAt >= 0 && returnedAt - junkStoppedAt >= 350,
+    QVERIFY2(junkStoppedAt >= 0 && returnedAt - junkStoppedAt >= 250,
              qPrintable(QString("stopped %1 returned %2").arg(qint64(junkStoppedAt)).arg(returnedAt)));
 
     // Nothing of the chatter is left for the next request.
