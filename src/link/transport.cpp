@@ -1,6 +1,7 @@
 #include "transport.h"
 
 #include "confighandler.h"
+#include "sweep_passthrough.h"
 #include "terminate.h"
 
 #include <QCoreApplication>
@@ -74,14 +75,14 @@ void serialClearBuffer(QSerialPort &serial)
     QElapsedTimer elapsed;
     elapsed.start();
     while (serial.waitForReadyRead(SILENCE_GAP_MS)) {
-        scavenge_RX += QString::fromUtf8(serial.readAll());
+        scavenge_RX += readAvailableText(serial);
         if (elapsed.elapsed() >= DRAIN_BOUND_MS) {
             qDebug().noquote()
                 << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
             break;
         }
     }
-    scavenge_RX += QString::fromUtf8(serial.readAll());
+    scavenge_RX += readAvailableText(serial);
     qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;
 }
 
@@ -106,7 +107,8 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
     }
     qint64 bytes = serial.bytesAvailable();
     while (!rx.contains(QLatin1String(CRLF))) {
-        rx += QString::fromUtf8(serial.readAll());
+        // A NUL byte from the line must not cut off the rest of the reply, its line end included.
+        rx += readAvailableText(serial);
         // Only a full read buffer earns the longer wait for the rest of the reply.
         if (bytes > READ_BUFFER_SIZE - 1) {
             serial.waitForReadyRead(FULL_BUFFER_WAIT_MS);
