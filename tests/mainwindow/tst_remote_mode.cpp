@@ -134,6 +134,7 @@ private slots:
     void failedEntryFallsBackToOff_data();
     void failedEntryFallsBackToOff();
     void unsupportedModeIgnoresConfiguredMode();
+    void usbEntryWithBoardPortClosedLeavesRemotePortFree();
     void clientCyclesKeepOneBoardConnectionAndNoSocketPileUp();
     void powerMenuExitLeavesRemoteModeFirst();
 };
@@ -337,6 +338,29 @@ void RemoteModeTest::unsupportedModeIgnoresConfiguredMode()
     QVERIFY(!sw.window->tcpServer->isListening());
     QVERIFY(!settingsLog(*sw.window).contains(listeningLine));
     QCOMPARE(sw.window->ui->stackedWidget_3->currentWidget(), sw.window->ui->Main_page);
+}
+
+void RemoteModeTest::usbEntryWithBoardPortClosedLeavesRemotePortFree()
+{
+    RemotePty remote;
+    QVERIFY(remote.isOpen());
+    SimWindow sw;
+    QVERIFY(sw.start("input_port = " + remote.name + "\n"));
+    MainWindow &w = *sw.window;
+
+    w.SG_port.close();
+    w.ui->pushButton_remote_command_USB_1->click();
+    // Reopened before the readings the failure path started can reach the board port.
+    QVERIFY(w.SG_port.open(QIODevice::ReadWrite));
+    w.readings_timer->stop();
+    QCOMPARE(w.remote_command_mode, 0);
+    QVERIFY(settingsLog(w).contains(">\tError - unable to open the USB connection:\n\t"));
+    QVERIFY(!w.RCM_port.isOpen());
+
+    // The remote port was released, so the next attempt succeeds.
+    w.ui->pushButton_remote_command_USB_1->click();
+    QCOMPARE(w.remote_command_mode, 1);
+    QVERIFY(w.RCM_port.isOpen());
 }
 
 void RemoteModeTest::clientCyclesKeepOneBoardConnectionAndNoSocketPileUp()
