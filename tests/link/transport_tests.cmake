@@ -14,3 +14,8 @@ target_link_libraries(link_exchange PRIVATE rfc_link rfc_testsupport)
 set_target_properties(link_exchange PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin/tst_link_transport)
 add_dependencies(tst_link_transport link_exchange sgsim)
 add_dependencies(tst_link_commands sgsim)
+
+rfc_add_qtest(tst_sgsim
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sgsim.cpp
+    LIBS rfc_link rfc_testsupport)
+add_dependencies(tst_sgsim sgsim)
