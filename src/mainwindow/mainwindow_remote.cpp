@@ -74,6 +74,10 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
         RCM_controls_enable(false);
         TCP_disconnect_server();
         connect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass, Qt::UniqueConnection);
+        connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
+                Qt::UniqueConnection);
+        connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
+                Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
         ui->settings_plainTextEdit->appendPlainText(
             QString(">\tUSB connection opened. Device is listening to %1.").arg(RCM_port.portName()));
@@ -120,6 +124,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
+    connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
+            Qt::UniqueConnection);
 
     // Show the first address other than the IPv4 loopback that has an IPv4 form.
     bool found = false;
@@ -227,6 +233,30 @@ void MainWindow::RCM_controls_enable(bool enable)
                                                            ui->External_triggering_label})
             w->setEnabled(enable);
     }
+}
+
+// A serial port whose other end went away (remote cable pulled, board gone) reports read errors
+// without end and keeps the GUI thread busy; it is closed instead, and the operator told. A closed
+// board port keeps its error, so the pass-through reopens it when remote text arrives.
+void MainWindow::remote_port_error(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
+        return;
+    auto *port = qobject_cast<QSerialPort *>(sender());
+    if (!port || remote_command_mode == remote_mode_off)
+        return;
+    // Closed from the event loop: the port's own read notifier is what reported the error.
+    QTimer::singleShot(0, this, [this, port] {
+        if (!port->isOpen() || remote_command_mode == remote_mode_off)
+            return;
+        const QString reason = port->errorString();
+        port->close();
+        const QString which =
+            port == &RCM_port ? QStringLiteral("Remote USB port") : QStringLiteral("Board port");
+        ui->settings_plainTextEdit->appendPlainText(
+            QString(">\tError - %1 %2 closed:\n\t%3").arg(which, port->portName(), reason));
+        qDebug() << which << port->portName() << "closed after error:" << reason;
+    });
 }
 
 // ---- TCP clients -------------------------------------------------------------------------------
