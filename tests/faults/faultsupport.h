@@ -1,0 +1,66 @@
+#ifndef FAULTSUPPORT_H
+#define FAULTSUPPORT_H
+
+// What the fault scenarios share: the operator-visible texts they wait for, the program's config.txt
+// and the comparison of board requests and console text with what a row expects.
+
+#include "simulator.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace faults {
+
+inline const QString startupComplete = QStringLiteral("GUI Initialization complete.");
+constexpr int startupTimeoutMs = 30000;
+constexpr int keepsRunning = -1; // expected exit status of a row whose program carries on
+
+inline const QString packetLoss = QStringLiteral("Packet Loss Detected!");
+inline const QString messageLost = QStringLiteral("Message Lost");
+inline const QString communicationError = QStringLiteral("Communication Error");
+inline const QString fillUp = QStringLiteral("Read buffer fill-up");
+
+inline QString programConfig(const QString &boardPath, const QString &extra = QString())
+{
+    return "HALQ_port_1 = " + boardPath + "\nfullscreen_enabled = 0\n" + extra;
+}
+
+inline QStringList requestLines(const SimulatorProcess &board, int from = 0)
+{
+    QStringList lines;
+    for (const QByteArray &bytes : board.requestLines().mid(from))
+        lines << QString::fromUtf8(bytes).remove('\n');
+    return lines;
+}
+
+// An entry is a whole request line, or a keyword with its "$" that matches every request of it.
+inline bool requestMatches(const QString &line, const QString &entry)
+{
+    return line == entry || line.startsWith(entry + ",");
+}
+
+// Empty when `expected` appears in `actual` in this order; otherwise the first one missing.
+inline QString missingInOrder(const QStringList &actual, const QStringList &expected)
+{
+    int from = 0;
+    for (const QString &entry : expected) {
+        while (from < actual.size() && !requestMatches(actual[from], entry))
+            ++from;
+        if (from == actual.size())
+            return entry;
+        ++from;
+    }
+    return QString();
+}
+
+inline QString missingText(const QString &text, const QStringList &expected)
+{
+    for (const QString &line : expected)
+        if (!text.contains(line))
+            return line;
+    return QString();
+}
+
+} // namespace faults
+
+#endif // FAULTSUPPORT_H

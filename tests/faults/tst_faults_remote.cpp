@@ -1,0 +1,241 @@
+// Remote command mode under faults: the real rf-control passes text between sgsim and a remote side
+// (the far end of a USB cable, a TCP client) that goes away in the middle of a line, or the board
+// goes while no remote text arrives. The program must say so, stay idle and keep serving.
+
+#include "faultsupport.h"
+#include "programrun.h"
+#include "simulator.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <stdlib.h>
+#include <unistd.h>
+
+using namespace faults;
+
+namespace {
+
+// CPU seconds (user and system) the process has used so far; negative when it cannot be read.
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name in parentheses: state is field 3, utime 14, stime 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The far end of the remote USB cable: a pseudo-terminal whose other side the program opens as its
+// remote port. Closing it is pulling the cable.
+class RemoteCable
+{
+public:
+    RemoteCable()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC); // not inherited by the program
+        if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0))
+            pull();
+        if (master >= 0) {
+            portName = QString::fromLocal8Bit(ptsname(master));
+            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        }
+    }
+    ~RemoteCable() { pull(); }
+    bool open() const { return master >= 0; }
+    QString port() const { return portName; }
+    bool write(const QByteArray &bytes)
+    {
+        return master >= 0 && ::write(master, bytes.constData(), bytes.size()) == bytes.size();
+    }
+    QByteArray read()
+    {
+        QByteArray bytes;
+        char buffer[256];
+        ssize_t got;
+        while (master >= 0 && (got = ::read(master, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, int(got));
+        return bytes;
+    }
+    void pull()
+    {
+        if (master >= 0)
+            ::close(master);
+        master = -1;
+    }
+
+private:
+    int master = -1;
+    QString portName;
+};
+
+// The remote side of either kind: sends text, collects what comes back, vanishes.
+class RemoteSide
+{
+public:
+    virtual ~RemoteSide() = default;
+    virtual bool connectTo() = 0;
+    virtual void send(const QByteArray &bytes) = 0;
+    virtual QByteArray received() = 0;
+    virtual void vanish() = 0;
+};
+
+class UsbRemote : public RemoteSide
+{
+public:
+    bool connectTo() override { return cable.open(); }
+    void send(const QByteArray &bytes) override { cable.write(bytes); }
+    QByteArray received() override { return cable.read(); }
+    void vanish() override { cable.pull(); }
+    RemoteCable cable;
+};
+
+class TcpRemote : public RemoteSide
+{
+public:
+    bool connectTo() override
+    {
+        QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            socket.connectToHost(QStringLiteral("127.0.0.1"), tcpRemotePort);
+            if (socket.waitForConnected(1000))
+                return true;
+            socket.abort();
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    void send(const QByteArray &bytes) override
+    {
+        socket.write(bytes);
+        socket.waitForBytesWritten(1000);
+    }
+    QByteArray received() override
+    {
+        socket.waitForReadyRead(50);
+        return socket.readAll();
+    }
+    void vanish() override { socket.abort(); }
+    static constexpr quint16 tcpRemotePort = 9001;
+    QTcpSocket socket;
+};
+
+// Sends a request until a whole reply comes back (the remote mode may still be starting); the reply.
+QByteArray askThrough(RemoteSide &remote, const QByteArray &request, int timeoutMs)
+{
+    QByteArray reply;
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        remote.send(request);
+        QDeadlineTimer answer(2000);
+        while (!answer.hasExpired() && !reply.contains("\r\n")) {
+            reply += remote.received();
+            QTest::qWait(20);
+        }
+        if (reply.contains("\r\n"))
+            return reply;
+    }
+    return reply;
+}
+} // namespace
+
+class TestFaultsRemote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remote_mode_fault_leaves_the_program_idle_and_serving_data();
+    void remote_mode_fault_leaves_the_program_idle_and_serving();
+};
+
+void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_data()
+{
+    QTest::addColumn<int>("mode");            // configured remote command mode: 1 USB, 2 TCP
+    QTest::addColumn<bool>("boardVanishes");  // the board goes instead of the remote side
+    QTest::addColumn<QStringList>("console"); // console lines after the fault
+
+    QTest::newRow("USB remote cable pulled mid-line")
+        << 1 << false << QStringList{"Remote USB port", "closed after error"};
+    QTest::newRow("TCP client gone mid-line")
+        << 2 << false << QStringList{"Client disconnected from the server."};
+    QTest::newRow("board unplugged in USB remote mode, no remote text")
+        << 1 << true << QStringList{"Board port", "closed after error"};
+    QTest::newRow("board unplugged in TCP remote mode, no remote text")
+        << 2 << true << QStringList{"Board port", "closed after error"};
+}
+
+void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, boardVanishes);
+    QFETCH(QStringList, console);
+
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    std::unique_ptr<RemoteSide> remote;
+    QString remoteConfig = QStringLiteral("remote_command_mode = %1\n").arg(mode);
+    if (mode == 1) {
+        auto usb = std::make_unique<UsbRemote>();
+        QVERIFY(usb->cable.open());
+        remoteConfig += "input_port = " + usb->cable.port() + "\n";
+        remote = std::move(usb);
+    } else {
+        remote = std::make_unique<TcpRemote>();
+    }
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY(remote->connectTo());
+
+    // The pass-through works before the fault.
+    const QByteArray reply = askThrough(*remote, "$IDN,1\n", 15000);
+    QVERIFY2(reply.contains("$IDN,1,") && reply.endsWith("\r\n"), reply.constData());
+
+    const int outputFrom = run.output().size();
+    if (boardVanishes) {
+        QVERIFY(board.command("unplug"));
+    } else {
+        remote->send("$IDN,");
+        QTest::qWait(200);
+        remote->vanish();
+    }
+    // Idle after the fault: a port left reporting read errors would keep the GUI thread busy.
+    const qint64 pid = run.qprocess().processId();
+    QTest::qWait(1000);
+    const double before = cpuSeconds(pid);
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(3000);
+    const double share = (cpuSeconds(pid) - before) / (window.elapsed() / 1000.0);
+    QVERIFY(before >= 0);
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("CPU share %1 after the fault:\n").arg(share) +
+                                     run.output().mid(outputFrom).right(2000)));
+    QDeadlineTimer deadline(10000);
+    while (!missingText(run.output().mid(outputFrom), console).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(100);
+    QVERIFY2(missingText(run.output().mid(outputFrom), console).isEmpty(),
+             qPrintable(run.output().mid(outputFrom).right(3000)));
+
+    QVERIFY(run.running());
+
+    // A TCP client connecting afterwards is served again.
+    if (mode == 2 && !boardVanishes) {
+        TcpRemote next;
+        QVERIFY(next.connectTo());
+        const QByteArray again = askThrough(next, "\n$IDN,1\n", 15000);
+        QVERIFY2(again.endsWith("\r\n"), again.constData());
+    }
+}
+
+QTEST_MAIN(TestFaultsRemote)
+#include "tst_faults_remote.moc"
