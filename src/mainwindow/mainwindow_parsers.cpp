@@ -42,9 +42,6 @@ const QString pattern_PATG = QStringLiteral(R"(\$PATG,\d+,(\d+)\r\n)");
 const QString pattern_CSG = QStringLiteral(R"(\$CSG,\d+,(\d+)\r\n)");
 const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
 
-// The board's PWM duty-cycle word: continuous wave and external triggering.
-constexpr int duty_cycle_continuous_wave = 100;
-constexpr int duty_cycle_external_trigger = 0;
 
 QRegularExpressionMatch
 matchReply(const QString &pattern, const QString &reply,
