@@ -4,6 +4,9 @@
 #include "fakeboard.h"
 #include "fuzzsupport.h"
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <qcustomplot.h>
 
 namespace {
 const QString SWEEP_KEYWORD = QStringLiteral("SWPD");
@@ -25,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     } catch (const fuzz::ProgramEnded &) {
     }
+    // Every drawing adds an empty graph by design; dropped here so each input starts from the plot of
+    // a fresh window instead of one with thousands of graphs.
+    w->ui->SWP_plot->clearGraphs();
     fuzz::quietBoardLine();
     return 0;
 }
