@@ -202,6 +202,9 @@ public:
 
     // Readings, RF switch and board status
     void change_power_reading_units(QPushButton *button);
+    // The RF button's texts for the two states.
+    static constexpr const char *RF_on_text = "RF is ON";
+    static constexpr const char *RF_off_text = "RF is OFF";
 
     // Firmware check
     void version_control();

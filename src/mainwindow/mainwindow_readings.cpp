@@ -20,8 +20,6 @@ namespace {
 // S11 and reflection are shown only from this forward power on (dBm).
 constexpr double reflection_threshold_dbm = 30;
 
-const QString rf_on_text = QStringLiteral("RF is ON");
-const QString rf_off_text = QStringLiteral("RF is OFF");
 const QString no_reading_text = QStringLiteral("-");
 
 // A power in dBm as the label shows it: watt when the unit button is checked, else dBm; 1 decimal.
@@ -65,11 +63,11 @@ void MainWindow::on_pushButton_RF_enable_1_clicked()
 
     const bool continuous = config->get_continuous_readings_enabled();
     if (switched_on) {
-        ui->pushButton_RF_enable_1->setText(rf_on_text);
+        ui->pushButton_RF_enable_1->setText(RF_on_text);
         if (!continuous)
             readings_timer->start(config->get_polling_rate_data());
     } else {
-        ui->pushButton_RF_enable_1->setText(rf_off_text);
+        ui->pushButton_RF_enable_1->setText(RF_off_text);
         if (!continuous)
             readings_timer->stop();
     }

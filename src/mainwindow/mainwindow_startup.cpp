@@ -28,7 +28,7 @@ void switchRfOff(MainWindow &w)
     w.ui->pushButton_RF_enable_1->setChecked(false);
     w.RF_enabled = false;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, false));
-    w.ui->pushButton_RF_enable_1->setText("RF is OFF");
+    w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_off_text);
     if (!w.config->get_continuous_readings_enabled())
         w.readings_timer->stop();
 }
@@ -39,7 +39,7 @@ void switchRfOn(MainWindow &w)
     w.ui->pushButton_RF_enable_1->setChecked(true);
     w.RF_enabled = true;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, true));
-    w.ui->pushButton_RF_enable_1->setText("RF is ON");
+    w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_on_text);
     if (!w.config->get_continuous_readings_enabled())
         w.readings_timer->start(w.config->get_polling_rate_data());
 }
