@@ -61,6 +61,10 @@ inline QString missingText(const QString &text, const QStringList &expected)
     return QString();
 }
 
+// The columns of a board fault table, and the runner a test function calls for the current row.
+void addBoardScenarioColumns();
+void runBoardScenario();
+
 } // namespace faults
 
 #endif // FAULTSUPPORT_H

@@ -195,6 +195,10 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
     QVERIFY(run.start());
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    // Another process holding the port would take the test's client: say so instead of testing it.
+    if (mode == 2)
+        QVERIFY2(run.waitForOutput("TCP remote command mode ENABLED", 10000),
+                 qPrintable("no TCP server (is port 9001 taken?):\n" + run.output().right(2000)));
     QVERIFY(remote->connectTo());
 
     // The pass-through works before the fault.

@@ -1,0 +1,108 @@
+// The runner of the board fault scenarios: starts sgsim and the real rf-control on a display of its
+// own, applies the row's faults, acknowledges its boxes and checks what the operator sees.
+
+#include "faultsupport.h"
+#include "programrun.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace faults {
+
+void addBoardScenarioColumns()
+{
+    QTest::addColumn<QStringList>("beforeStart"); // sgsim commands applied before the program starts
+    QTest::addColumn<QStringList>("duringRun");   // applied once the start-up is complete
+    QTest::addColumn<QStringList>("boxes");       // titles acknowledged, each at least once, in order
+    QTest::addColumn<QStringList>("console");     // console lines that follow the fault
+    QTest::addColumn<QStringList>("requests");    // board requests that follow the fault, in order
+    QTest::addColumn<QStringList>("neverShown");  // box titles that must not appear
+    QTest::addColumn<int>("exitStatus");          // keepsRunning, or the status the program ends with
+    QTest::addColumn<int>("boundMs");             // from the fault to the end state
+}
+
+void runBoardScenario()
+{
+    QFETCH(QStringList, beforeStart);
+    QFETCH(QStringList, duringRun);
+    QFETCH(QStringList, boxes);
+    QFETCH(QStringList, console);
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, neverShown);
+    QFETCH(int, exitStatus);
+    QFETCH(int, boundMs);
+
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    for (const QString &command : beforeStart)
+        QVERIFY2(board.command(command), qPrintable(command));
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath()));
+    QVERIFY(run.start(ProgramRun::Display::Xvfb));
+
+    int firstRequest = 0;
+    int outputFrom = 0;
+    QElapsedTimer sinceFault;
+    sinceFault.start();
+    if (!duringRun.isEmpty()) {
+        QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+        QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000)); // readings are running
+        firstRequest = requestLines(board).size();
+        outputFrom = run.output().size();
+        sinceFault.restart();
+        for (const QString &command : duringRun)
+            QVERIFY2(board.command(command), qPrintable(command));
+    }
+    const auto failure = [&](const QString &what) {
+        return (what + "\n--- console:\n" + run.output().mid(outputFrom).right(4000) +
+                "\n--- requests: " + requestLines(board, firstRequest).join(" | ").right(2000))
+            .toLocal8Bit();
+    };
+
+    // The boxes in order; a box of the row shown again (a reading timed out while one was open) is
+    // acknowledged too, as an operator would.
+    QDeadlineTimer deadline(boundMs);
+    for (const QString &title : boxes)
+        QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
+                 failure("no box " + title).constData());
+    const auto done = [&] {
+        const QString text = run.output().mid(outputFrom);
+        if (exitStatus != keepsRunning)
+            return !run.running();
+        return missingText(text, console).isEmpty() &&
+               missingInOrder(requestLines(board, firstRequest), requests).isEmpty();
+    };
+    while (!done() && !deadline.hasExpired()) {
+        for (const QString &title : boxes)
+            if (run.windowExists(title))
+                run.acknowledgeBox(title, 1000);
+        for (const QString &title : neverShown)
+            QVERIFY2(!run.windowExists(title), failure("box shown: " + title).constData());
+        run.waitForExit(100);
+    }
+    const qint64 elapsed = sinceFault.elapsed();
+    QVERIFY2(done(), failure(QStringLiteral("no end state within %1 ms").arg(boundMs)).constData());
+    QVERIFY2(elapsed <= boundMs, failure(QStringLiteral("took %1 ms").arg(elapsed)).constData());
+
+    const QString text = run.output().mid(outputFrom);
+    QVERIFY2(missingText(text, console).isEmpty(),
+             failure("missing console line " + missingText(text, console)).constData());
+    for (const QString &title : neverShown)
+        QVERIFY2(!run.windowExists(title), failure("box shown: " + title).constData());
+    if (exitStatus == keepsRunning) {
+        // It carries on: readings still reach the board and no box is left open.
+        const int count = requestLines(board).size();
+        QVERIFY2(board.waitForRequests(count + 3, 10000), failure("readings stopped").constData());
+        QVERIFY2(run.running(), failure("program ended").constData());
+        for (const QString &title : boxes + neverShown)
+            QVERIFY2(!run.windowExists(title), failure("box left open: " + title).constData());
+    } else {
+        QVERIFY(!run.crashed());
+        QCOMPARE(run.exitCode(), exitStatus);
+        const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
+        QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
+    }
+}
+
+} // namespace faults
