@@ -161,7 +161,7 @@ public slots:
     void TCP_disconnect_server();
     void TCP_client_disconnected();
     void RCM_controls_enable(bool enable);
-    void remote_port_error(QSerialPort::SerialPortError error);
+    void serial_port_error(QSerialPort::SerialPortError error);
 
     // S11 sweep and plot
     void on_pushButton_SWP_execute_1_clicked();

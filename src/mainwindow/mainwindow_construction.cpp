@@ -163,6 +163,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         terminateProgram(-1);
     }
     qDebug() << "Serial Setup -> Connection Established";
+    connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error);
     startup_sequence();
 
     // Remote command mode objects; neither listens yet.

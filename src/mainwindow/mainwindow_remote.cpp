@@ -74,9 +74,7 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
         RCM_controls_enable(false);
         TCP_disconnect_server();
         connect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass, Qt::UniqueConnection);
-        connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
-                Qt::UniqueConnection);
-        connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
+        connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error,
                 Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
         ui->settings_plainTextEdit->appendPlainText(
@@ -124,8 +122,6 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
-    connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::remote_port_error,
-            Qt::UniqueConnection);
 
     // Show the first address other than the IPv4 loopback that has an IPv4 form.
     bool found = false;
@@ -236,18 +232,21 @@ void MainWindow::RCM_controls_enable(bool enable)
 }
 
 // A serial port whose other end went away (remote cable pulled, board gone) reports read errors
-// without end and keeps the GUI thread busy; it is closed instead, and the operator told. A closed
-// board port keeps its error, so the pass-through reopens it when remote text arrives.
-void MainWindow::remote_port_error(QSerialPort::SerialPortError error)
+// without end and keeps the GUI thread busy, also while a modal box waits for the operator; it is
+// closed instead, and the operator told. A closed port keeps its error, so the pass-through reopens
+// the board port when remote text arrives, and a request on it takes the lost-reply path.
+void MainWindow::serial_port_error(QSerialPort::SerialPortError error)
 {
     if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError)
         return;
     auto *port = qobject_cast<QSerialPort *>(sender());
-    if (!port || remote_command_mode == remote_mode_off)
+    if (!port)
         return;
-    // Closed from the event loop: the port's own read notifier is what reported the error.
+    // Closed from the event loop: the port's own read notifier (or a blocking wait) reported it. A port
+    // reopened meanwhile has its error cleared and stays open.
     QTimer::singleShot(0, this, [this, port] {
-        if (!port->isOpen() || remote_command_mode == remote_mode_off)
+        if (!port->isOpen() ||
+            (port->error() != QSerialPort::ReadError && port->error() != QSerialPort::ResourceError))
             return;
         const QString reason = port->errorString();
         port->close();
