@@ -155,6 +155,7 @@ class TestFaultsRemote : public QObject
 private slots:
     void remote_mode_fault_leaves_the_program_idle_and_serving_data();
     void remote_mode_fault_leaves_the_program_idle_and_serving();
+    void board_gone_while_the_packet_loss_box_waits_leaves_the_program_idle();
 };
 
 void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_data()
@@ -239,6 +240,32 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
         const QByteArray again = askThrough(next, "\n$IDN,1\n", 15000);
         QVERIFY2(again.endsWith("\r\n"), again.constData());
     }
+}
+
+// The packet-loss box waits for the operator (nobody acknowledges it here) while the board port's
+// other end is gone: the program must not spin on the port's errors meanwhile.
+void TestFaultsRemote::board_gone_while_the_packet_loss_box_waits_leaves_the_program_idle()
+{
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath()));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY(board.command("unplug"));
+    QVERIFY2(run.waitForOutput("closed after error", 10000), qPrintable(run.output().right(3000)));
+
+    const qint64 pid = run.qprocess().processId();
+    QTest::qWait(1000);
+    const double before = cpuSeconds(pid);
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(3000);
+    const double share = (cpuSeconds(pid) - before) / (window.elapsed() / 1000.0);
+    QVERIFY(before >= 0);
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("CPU share %1 while the box waits").arg(share)));
+    QVERIFY(run.running());
+    QVERIFY(!run.output().contains("Packet loss detected!")); // the box is still open
 }
 
 QTEST_MAIN(TestFaultsRemote)
