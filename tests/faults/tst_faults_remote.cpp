@@ -183,7 +183,8 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     SimulatorProcess board;
     QVERIFY(board.start());
     std::unique_ptr<RemoteSide> remote;
-    QString remoteConfig = QStringLiteral("remote_command_mode = %1\n").arg(mode);
+    // RF comes on at start-up; entering remote mode through the Settings page switches it off.
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
     if (mode == 1) {
         auto usb = std::make_unique<UsbRemote>();
         QVERIFY(usb->cable.open());
@@ -205,6 +206,10 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     // The pass-through works before the fault.
     const QByteArray reply = askThrough(*remote, "$IDN,1\n", 15000);
     QVERIFY2(reply.contains("$IDN,1,") && reply.endsWith("\r\n"), reply.constData());
+    const QList<QByteArray> sent = board.requestLines();
+    const int lastOn = sent.lastIndexOf("$ECS,1,1\n");
+    QVERIFY(lastOn >= 0);
+    QVERIFY2(sent.indexOf("$ECS,1,0\n", lastOn) > lastOn, "RF left on in remote mode");
 
     const int outputFrom = run.output().size();
     if (boardVanishes) {
