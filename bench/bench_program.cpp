@@ -239,9 +239,7 @@ double runFloor(const QString &link, int rounds, int intervalMs, const QList<QBy
                 reply += port.readAll();
         }
         if (intervalMs > 0) {
-            QDeadlineTimer next(intervalMs);
-            while (!next.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, int(next.remainingTime()));
+            QThread::msleep(ulong(intervalMs));
         }
     }
     CALLGRIND_STOP_INSTRUMENTATION;
@@ -323,6 +321,7 @@ RelayFigures measureRelay(quint16 port)
         return reply.size();
     };
     roundTrip(request, 1); // the first text also waits for the accept
+    std::fprintf(stderr, "relay on port %u answers\n", port);
     QList<double> times;
     for (int i = 0; i < 500; ++i) {
         QElapsedTimer clock;
