@@ -45,7 +45,7 @@ double wireMs(qint64 bytes) { return bytes * bitsPerByte / baud * 1000; }
 
 void row(const char *what, double value, const char *unit, const char *reference, double referenceValue)
 {
-    std::printf("%-44s %12.3f %-6s | %-40s %12.3f | ratio %8.2f\n", what, value, unit, reference,
+    std::printf("%-44s %12.3f %-6s | %-40s %12.3f | ratio %10.4f\n", what, value, unit, reference,
                 referenceValue, referenceValue != 0 ? value / referenceValue : 0.0);
     std::fflush(stdout);
 }
