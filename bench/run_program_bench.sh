@@ -7,7 +7,7 @@ BIN=$BUILD/bin
 BENCH=$BUILD/bench/bin/bench_program/bench_program
 export RFC_BIN_DIR=$BIN
 
-"$BENCH" all 2>/dev/null
+[ -n "${RFC_BENCH_CALLGRIND_ONLY:-}" ] || "$BENCH" all 2>/dev/null
 
 W=$(mktemp -d)
 cleanup() { kill "${VG:-}" "${SIM:-}" 2>/dev/null || true; rm -rf "$W"; }
@@ -31,12 +31,13 @@ sleep 20
 callgrind_control -d "$VG" >/dev/null
 after=$(ticks)
 kill "$VG"; wait "$VG" 2>/dev/null || true; VG=
-ir() { grep -h '^summary:\|^totals:' "$@" | head -1 | awk '{print $2}'; }
-tick_ir=$(ir "$W"/tick.out.*)
+# Total instructions of one callgrind dump.
+ir() { grep -m1 '^totals:' "$1" 2>/dev/null | awk '{print $2}' || true; }
+tick_ir=$(ir "$W/tick.out.1")
 rounds=1000
-valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$W/floor.out" \
-    env QT_QPA_PLATFORM=offscreen "$BENCH" floor "$W/sg" "$rounds" '$ST,1' '$PPDG,1' >/dev/null 2>&1 || true
-floor_ir=$(ir "$W"/floor.out*)
+QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$W/floor.out" \
+    "$BENCH" floor "$W/sg" "$rounds" '$ST,1' '$PPDG,1' >/dev/null 2>&1 || true
+floor_ir=$(ir "$W/floor.out.1")
 awk -v t="$tick_ir" -v n="$((after - before))" -v f="$floor_ir" -v r="$rounds" 'BEGIN {
     a = t / n; b = f / r
     printf "%-44s %12.0f %-6s | %-40s %12.0f | ratio %10.4f\n", "instructions per readings tick (200 ms)", a, "Ir",
