@@ -25,7 +25,15 @@
 #include <QThread>
 #include <QTimer>
 
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+// Without valgrind's headers the plain-serial reference still runs, only uncounted by callgrind.
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_DUMP_STATS
+#endif
 
 #include <algorithm>
 #include <cstdio>
