@@ -17,9 +17,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSerialPort>
-#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -49,7 +49,10 @@ const QString startupComplete = QStringLiteral("GUI Initialization complete.");
 constexpr double resetQuietMs = 500;
 constexpr double reopenWaitMs = 100;
 
-double wireMs(qint64 bytes) { return bytes * bitsPerByte / baud * 1000; }
+double wireMs(qint64 bytes)
+{
+    return bytes * bitsPerByte / baud * 1000;
+}
 
 void row(const char *what, double value, const char *unit, const char *reference, double referenceValue)
 {
@@ -58,7 +61,10 @@ void row(const char *what, double value, const char *unit, const char *reference
     std::fflush(stdout);
 }
 
-QString binDir() { return QString::fromLocal8Bit(qgetenv("RFC_BIN_DIR")); }
+QString binDir()
+{
+    return QString::fromLocal8Bit(qgetenv("RFC_BIN_DIR"));
+}
 
 // rf-control copied with its data files into a fresh folder, console output to a file there.
 class Program
@@ -68,7 +74,8 @@ public:
     {
         for (const char *name : {"rf-control", "theme.css", "logo.png"})
             QFile::copy(binDir() + "/" + name, dir.filePath(name));
-        QFile::setPermissions(dir.filePath("rf-control"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.filePath("rf-control"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile file(dir.filePath("config.txt"));
         file.open(QIODevice::WriteOnly);
         file.write(("fullscreen_enabled = 0\n" + config).toUtf8());
@@ -119,7 +126,10 @@ public:
 };
 
 // Request lines (with "\n") of sgsim's log, and how many of them are status queries (one per tick).
-QList<QByteArray> requests(const SimulatorProcess &board) { return board.requestLines(); }
+QList<QByteArray> requests(const SimulatorProcess &board)
+{
+    return board.requestLines();
+}
 int statusQueries(const SimulatorProcess &board)
 {
     const QList<QByteArray> lines = requests(board);
@@ -168,8 +178,8 @@ void benchStartup()
     }
     std::sort(times.begin(), times.end());
     std::printf("start-up: required waits %.1f ms + wire time %.1f ms at 115200 baud\n", waits, wire);
-    row("start-up to \"GUI Initialization complete.\"", times.at(runs / 2), "ms", "required waits + wire time",
-        reference);
+    row("start-up to \"GUI Initialization complete.\"", times.at(runs / 2), "ms",
+        "required waits + wire time", reference);
 }
 
 // One tick's request lines, taken from between two status queries of a readings run.
@@ -280,12 +290,14 @@ void benchTick()
     constexpr int rounds = 2000;
     double floorShare = 0;
     const double floorMs = runFloor(board.linkPath(), rounds, 0, run.tick, &floorShare);
-    row("wall time per readings tick", run.wallMs / run.ticks, "ms", "same requests, bare QSerialPort", floorMs);
+    row("wall time per readings tick", run.wallMs / run.ticks, "ms", "same requests, bare QSerialPort",
+        floorMs);
     row("CPU time per readings tick", run.cpuMs / run.ticks, "ms", "same requests, bare QSerialPort (CPU)",
         floorShare / 100 * floorMs);
-    std::printf("  (request bytes of one tick: %lld; at 115200 baud a real board's tick needs at least %.2f ms "
-                "for the requests alone)\n",
-                requestBytes, wireMs(requestBytes));
+    std::printf(
+        "  (request bytes of one tick: %lld; at 115200 baud a real board's tick needs at least %.2f ms "
+        "for the requests alone)\n",
+        requestBytes, wireMs(requestBytes));
 }
 
 void benchIdle()
@@ -378,9 +390,10 @@ void benchRemote()
         relay.kill();
         relay.waitForFinished(5000);
     }
-    row("remote round trip over TCP (median)", program.latencyMs, "ms", "socat relay TCP <-> pty", socat.latencyMs);
-    row("remote pass-through throughput over TCP", program.megabytesPerSecond, "MB/s", "socat relay TCP <-> pty",
-        socat.megabytesPerSecond);
+    row("remote round trip over TCP (median)", program.latencyMs, "ms", "socat relay TCP <-> pty",
+        socat.latencyMs);
+    row("remote pass-through throughput over TCP", program.megabytesPerSecond, "MB/s",
+        "socat relay TCP <-> pty", socat.megabytesPerSecond);
 }
 
 void benchSweep()
@@ -399,8 +412,9 @@ void benchSweep()
         for (int r = 0; r < repeats; ++r) {
             QElapsedTimer clock;
             clock.start();
-            const QString reply = serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
-                                                      w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm);
+            const QString reply =
+                serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
+                                    w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm);
             transferMs += clock.nsecsElapsed() / 1e6;
             replyBytes = reply.toUtf8().size();
             clock.restart();

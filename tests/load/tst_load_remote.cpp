@@ -164,8 +164,8 @@ struct ProgramWithBoard
     {
         if (!board.start())
             return false;
-        run.writeFile("config.txt", "HALQ_port_1 = " + board.linkPath() + "\nfullscreen_enabled = 0\n" +
-                                        extraConfig);
+        run.writeFile("config.txt",
+                      "HALQ_port_1 = " + board.linkPath() + "\nfullscreen_enabled = 0\n" + extraConfig);
         return run.start() && run.waitForOutput(startupComplete, startupTimeoutMs);
     }
     qint64 pid() { return run.qprocess().processId(); }
