@@ -7,6 +7,8 @@
 #include "simulator.h"
 
 #include <QDeadlineTimer>
+#include "restoresequence.h"
+
 #include <QtTest>
 
 namespace {
@@ -95,39 +97,7 @@ void TestStartupProcess::startup_sends_the_startup_sequence_in_order_data()
     // Safe reset, then the full restore: identity, RF off, firmware, board PA type, every setting, then
     // every read-back.
     QTest::newRow("defaults") << ""
-                              << QStringList{"$VER,1",
-                                             "$RST,1",
-                                             "$PATS,1,0",
-                                             "$ERRC,1",
-                                             "$ST,1",
-                                             "$ERRC,1",
-                                             "$IDN,1",
-                                             "$ECS,1,0",
-                                             "$VER,1",
-                                             "$PATG,1",
-                                             "$PWRDS,1,20",
-                                             "$FCS,1,2450",
-                                             "$PCS,1,0",
-                                             "$DCFS,1,1000,0,0",
-                                             "$DCS,1,100",
-                                             "$DLCS,1,2400,2500,2400,1,0.5,0",
-                                             "$ALCS,1,0.85,1.2,0.2",
-                                             "$ST,1",
-                                             "$VER,1",
-                                             "$ECG,1",
-                                             "$FCG,1",
-                                             "$PCG,1",
-                                             "$PWRG,1",
-                                             "$PWRDG,1",
-                                             "$DLCG,1",
-                                             "$DLEG,1",
-                                             "$DCG,1",
-                                             "$DCG,1",
-                                             "$DCG,1",
-                                             "$PATG,1",
-                                             "$CSG,1",
-                                             "$ALCG,1",
-                                             "$ALEG,1"}
+                              << QStringList{"$VER,1", "$RST,1", "$PATS,1,0", "$ERRC,1", "$ST,1", "$ERRC,1"} + defaultRestoreRequests()
                               << QStringList{"PTG", "FWDS", "RFLS"};
     QTest::newRow("no reset at start-up")
         << "reset_on_startup = 0\n"

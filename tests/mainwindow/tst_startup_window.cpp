@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include "restoresequence.h"
+
 #include <QtTest>
 
 namespace {
@@ -290,33 +292,7 @@ void TestStartupWindow::restore_sends_what_the_configuration_asks_data()
     QTest::addColumn<QStringList>("absent");  // request keywords the start-up must not send
 
     QTest::newRow("defaults") << ""
-                              << QStringList{"$IDN,1",
-                                             "$ECS,1,0",
-                                             "$VER,1",
-                                             "$PATG,1",
-                                             "$PWRDS,1,20",
-                                             "$FCS,1,2450",
-                                             "$PCS,1,0",
-                                             "$DCFS,1,1000,0,0",
-                                             "$DCS,1,100",
-                                             "$DLCS,1,2400,2500,2400,1,0.5,0",
-                                             "$ALCS,1,0.85,1.2,0.2",
-                                             "$ST,1",
-                                             "$VER,1",
-                                             "$ECG,1",
-                                             "$FCG,1",
-                                             "$PCG,1",
-                                             "$PWRG,1",
-                                             "$PWRDG,1",
-                                             "$DLCG,1",
-                                             "$DLEG,1",
-                                             "$DCG,1",
-                                             "$DCG,1",
-                                             "$DCG,1",
-                                             "$PATG,1",
-                                             "$CSG,1",
-                                             "$ALCG,1",
-                                             "$ALEG,1"}
+                              << defaultRestoreRequests()
                               << QStringList{"PATS", "PTG", "FWDS", "RFLS", "FWDG", "RFLG"};
     QTest::newRow("configured values, clamped, go to the board")
         << "frequency_value = 2.6e9\nphase_value = 725\npower_watt_value = 0.5\nDLL_delay_ms = 12.9\n"
