@@ -33,7 +33,7 @@ private slots:
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
-        remote.Setup(QStringLiteral("/nonexistent/ttyRFC9"));
+        remote.Setup(QStringLiteral("/nonexistent/ttyRFC-rcmclass"));
         QVERIFY(!remote.Enable());
         QCOMPARE(capture.lines().size(), 1);
         QVERIFY(capture.lines().first().startsWith(QStringLiteral("RCM Port -> ")));

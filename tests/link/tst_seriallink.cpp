@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, line);
 
         PtyPeer board;
-        const QString device = exists ? board.slavePath() : QStringLiteral("/nonexistent/ttyRFC9");
+        const QString device = exists ? board.slavePath() : QStringLiteral("/nonexistent/ttyRFC-seriallink");
         Serial link;
         link.setup(device, channel);
         ConsoleCapture capture;
