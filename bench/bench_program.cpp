@@ -48,6 +48,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -522,26 +523,30 @@ public:
         }
         return false;
     }
-    // Sends `out` while taking in `expectIn` bytes, both at once; false when the traffic stalls.
-    bool exchange(const QByteArray &out, qint64 expectIn, int timeoutMs = 30000)
+    // Sends `out` while taking in `expectIn` bytes, both at once; false when the traffic stalls (no byte
+    // moved for stallMs).
+    bool exchange(const QByteArray &out, qint64 expectIn, int stallMs = 5000)
     {
         qint64 sent = 0, got = 0;
         char buffer[1 << 16];
-        QDeadlineTimer deadline(timeoutMs);
+        QDeadlineTimer deadline(stallMs);
         while ((sent < out.size() || got < expectIn) && !deadline.hasExpired()) {
             pollfd p{fd, short((got < expectIn ? POLLIN : 0) | (sent < out.size() ? POLLOUT : 0)), 0};
-            if (::poll(&p, 1, 1000) < 0)
+            if (::poll(&p, 1, 100) < 0)
                 return false;
             if (p.revents & POLLIN) {
                 const ssize_t n = ::read(fd, buffer, sizeof buffer);
                 if (n <= 0)
                     return false;
                 got += n;
+                deadline.setRemainingTime(stallMs);
             }
             if (p.revents & POLLOUT) {
                 const ssize_t n = ::write(fd, out.constData() + sent, size_t(out.size() - sent));
-                if (n > 0)
+                if (n > 0) {
                     sent += n;
+                    deadline.setRemainingTime(stallMs);
+                }
             }
         }
         return sent == out.size() && got >= expectIn;
@@ -554,49 +559,63 @@ struct Relay
 {
     explicit Relay(const char *name) : name(name) {}
     const char *name;
+    // Set when the relay stopped passing traffic; its later blocks are not run and count as 0.
+    QString failure;
     std::unique_ptr<BoardPeer> peer;
     std::unique_ptr<Program> program;
     std::unique_ptr<QProcess> socat;
     RelayClient client;
 };
 
+// False, with the step that failed on stderr, when the relay did not come up.
+bool relayFailed(const Relay &relay, const char *step)
+{
+    std::fprintf(stderr, "bench_program: %s: %s\n", relay.name, step);
+    return false;
+}
+
 bool startProgramRelay(Relay &relay, const QString &dir, SimulatorProcess &board)
 {
     relay.peer = std::make_unique<BoardPeer>(dir + "/peer-program");
     if (!relay.peer->start(board.linkPath()))
-        return false;
+        return relayFailed(relay, "board peer did not start");
     relay.program =
         std::make_unique<Program>("HALQ_port_1 = " + relay.peer->link + "\nremote_command_mode = 2\n");
     relay.program->start();
     if (!relay.program->waitFor(startupComplete, 60000)) {
-        std::fprintf(stderr, "bench_program: start-up did not complete:\n%s\n",
-                     qPrintable(relay.program->console().right(2000)));
-        return false;
+        std::fprintf(stderr, "%s\n", qPrintable(relay.program->console().right(2000)));
+        return relayFailed(relay, "start-up did not complete");
     }
     // From here on the board is the raw peer: nothing of sgsim's speed is in the figures.
     relay.peer->send("echo");
-    return relay.peer->waitForAnswer("echo", 5000) && relay.client.connectTo(programRemotePort);
+    if (!relay.peer->waitForAnswer("echo", 5000))
+        return relayFailed(relay, "board peer did not switch to echo");
+    return relay.client.connectTo(programRemotePort) || relayFailed(relay, "no connection on its port");
 }
 
 bool startSocatRelay(Relay &relay, const QString &dir, quint16 port, int readSize)
 {
     relay.peer = std::make_unique<BoardPeer>(dir + "/peer-socat" + QString::number(port));
     if (!relay.peer->start())
-        return false;
+        return relayFailed(relay, "board peer did not start");
     relay.socat = std::make_unique<QProcess>();
     QStringList arguments;
     if (readSize > 0)
         arguments << "-b" << QString::number(readSize);
     arguments << QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,nodelay").arg(port)
               << "FILE:" + relay.peer->link + ",raw,echo=0,b115200";
+    relay.socat->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     relay.socat->start("socat", arguments);
     if (!relay.socat->waitForStarted(5000))
-        return false;
+        return relayFailed(relay, "socat did not start");
     relay.peer->send("echo");
-    return relay.peer->waitForAnswer("echo", 5000) && relay.client.connectTo(port);
+    if (!relay.peer->waitForAnswer("echo", 5000))
+        return relayFailed(relay, "board peer did not switch to echo");
+    return relay.client.connectTo(port) || relayFailed(relay, "no connection on its port");
 }
 
-// Median round trip of a short line (the echo of "$IDN,1\n") over `count` exchanges, in ms.
+// Median round trip of a short line (the echo of "$IDN,1\n") over `count` exchanges, in ms; -1 when
+// the relay lost the echo.
 double roundTripBlock(Relay &relay, int count)
 {
     const QByteArray line = "$IDN,1\n";
@@ -605,7 +624,7 @@ double roundTripBlock(Relay &relay, int count)
         QElapsedTimer clock;
         clock.start();
         if (!relay.client.exchange(line, line.size()))
-            qFatal("%s lost the echo", relay.name);
+            return -1;
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
     return spreadOf(times).median;
@@ -622,7 +641,7 @@ QByteArray remoteTraffic(qint64 bytes)
 
 enum class Direction { ToBoard, FromBoard, BothAtOnce };
 
-// MB/s of one transfer of `bytes` (each way, for BothAtOnce).
+// MB/s of one transfer of `bytes` (each way, for BothAtOnce); -1 when the traffic stalled.
 double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
 {
     const QByteArray traffic = remoteTraffic(bytes);
@@ -631,8 +650,9 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
     switch (direction) {
     case Direction::ToBoard:
         relay.peer->send("sink " + QByteArray::number(bytes));
+        ok = relay.peer->waitForAnswer("sink", 5000);
         clock.start();
-        ok = relay.client.exchange(traffic, 0) && relay.peer->waitForAnswer("got", 30000);
+        ok = ok && relay.client.exchange(traffic, 0) && relay.peer->waitForAnswer("got", 30000);
         break;
     case Direction::FromBoard:
         clock.start();
@@ -640,33 +660,57 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
         ok = relay.client.exchange(QByteArray(), bytes) && relay.peer->waitForAnswer("sent", 30000);
         break;
     case Direction::BothAtOnce:
-        relay.peer->send("echo");
-        relay.peer->waitForAnswer("echo", 5000);
         clock.start();
         ok = relay.client.exchange(traffic, bytes);
         break;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
-    if (!ok)
-        qFatal("%s stalled during a throughput block", relay.name);
     relay.peer->send("echo");
     relay.peer->waitForAnswer("echo", 5000);
-    return bytes / 1e6 / seconds;
+    return ok ? bytes / 1e6 / seconds : -1;
 }
 
 // Runs `block` on every relay in turn, block after block, the order reversed every other block (ABBA) so
-// neither side always goes first; returns the values per relay.
-std::vector<std::vector<double>> interleave(std::vector<Relay *> relays, int blocks,
-                                            const std::function<double(Relay &)> &block)
+// neither side always goes first; returns the values per relay. A relay whose block fails (-1) is marked
+// failed: its later blocks are not run and every one of its blocks from there on counts as `failed` (0 for
+// a rate, infinity for a time), so a relay that breaks under the traffic can never meet a goal.
+std::vector<std::vector<double>> interleave(std::vector<Relay *> relays, int blocks, const char *figure,
+                                            double failed, const std::function<double(Relay &)> &block)
 {
     std::vector<std::vector<double>> values(relays.size());
     for (int b = 0; b < blocks; ++b) {
         for (size_t k = 0; k < relays.size(); ++k) {
             const size_t i = b % 2 ? relays.size() - 1 - k : k;
-            values[i].push_back(block(*relays[i]));
+            Relay &relay = *relays[i];
+            double value = relay.failure.isEmpty() ? block(relay) : failed;
+            if (value < 0) {
+                relay.failure =
+                    QString("stopped passing traffic in block %1 of \"%2\"").arg(b + 1).arg(figure);
+                value = failed;
+            }
+            values[i].push_back(value);
         }
     }
     return values;
+}
+
+// A line under a figure for each relay that broke, with what the program's console said about it.
+void reportFailures(const std::vector<Relay *> &relays)
+{
+    for (Relay *relay : relays) {
+        if (relay->failure.isEmpty())
+            continue;
+        QString hint;
+        if (relay->program) {
+            const QString console = relay->program->console();
+            const int at = console.lastIndexOf("closed after error");
+            if (at >= 0)
+                hint = " (console: \"" + console.mid(console.lastIndexOf('\n', at) + 1).section('\n', 0, 0) +
+                       "\")";
+        }
+        std::printf("    !! %s %s%s\n", relay->name, qPrintable(relay->failure), qPrintable(hint));
+        relay->failure += " (reported)";
+    }
 }
 
 void benchRemote()
@@ -685,10 +729,13 @@ void benchRemote()
     for (Relay *relay : relays)
         roundTripBlock(*relay, 50); // warm-up
 
-    const auto trips = interleave(relays, 15, [](Relay &r) { return roundTripBlock(r, 100); });
-    printRatio("TCP relay round trip (\"$IDN,1\" echoed by a raw board peer; block median of 100)", "ms",
-               "program", spreadOf(trips[0]), "socat", spreadOf(trips[1]),
+    const char *tripFigure =
+        "TCP relay round trip (\"$IDN,1\" echoed by a raw board peer; block median of 100)";
+    const auto trips = interleave(relays, 15, tripFigure, std::numeric_limits<double>::infinity(),
+                                  [](Relay &r) { return roundTripBlock(r, 100); });
+    printRatio(tripFigure, "ms", "program", spreadOf(trips[0]), "socat", spreadOf(trips[1]),
                spreadOf(ratiosOf(trips[0], trips[1])), roundTripGoal);
+    reportFailures(relays);
 
     constexpr qint64 megabyte = 1000000;
     const struct
@@ -701,13 +748,14 @@ void benchRemote()
         {Direction::BothAtOnce, "relay throughput, 1 MB each way at once (per direction)"},
     };
     for (const auto &d : directions) {
-        const auto rates =
-            interleave(relays, 5, [&](Relay &r) { return throughputBlock(r, d.direction, megabyte); });
+        const auto rates = interleave(relays, 5, d.figure, 0,
+                                      [&](Relay &r) { return throughputBlock(r, d.direction, megabyte); });
         printRatio(d.figure, "MB/s", "program", spreadOf(rates[0]), "socat", spreadOf(rates[1]),
                    spreadOf(ratiosOf(rates[0], rates[1])), throughputGoal);
         printRatio("    the same against socat reading 63 bytes at a time", "MB/s", "program",
                    spreadOf(rates[0]), "socat -b 63", spreadOf(rates[2]),
                    spreadOf(ratiosOf(rates[0], rates[2])), Goal());
+        reportFailures(relays);
     }
 }
 
@@ -894,19 +942,24 @@ void benchMemory()
             return;
         Relay program("the program");
         if (!startProgramRelay(program, dir.path(), board))
-            qFatal("the program's relay did not come up");
+            return;
         const auto cycles = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 RelayClient client;
                 const QByteArray line = "$IDN,1\n";
-                if (!client.connectTo(programRemotePort) || !client.exchange(line, line.size(), 10000))
-                    qFatal("TCP client %d was not served", i);
+                if (!client.connectTo(programRemotePort) || !client.exchange(line, line.size(), 10000)) {
+                    std::printf("    !! TCP client %d of %d was not served\n", i + 1, count);
+                    return false;
+                }
             }
+            return true;
         };
         program.client.close(); // the cycles' clients take the program's attention in turn
-        cycles(100);
+        if (!cycles(100))
+            return;
         const qint64 base = processUsage(program.program->pid()).residentKb;
-        cycles(1000);
+        if (!cycles(1000))
+            return;
         QThread::msleep(500);
         printValue("resident memory growth over 1,000 TCP clients (after 100 warm-up)", "kB",
                    spreadOf({double(processUsage(program.program->pid()).residentKb - base)}), flatGoal);

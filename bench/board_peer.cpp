@@ -9,7 +9,7 @@
 // start-up against the simulator through the same link. Commands, each answered by one line on standard
 // output once done:
 //   echo        send back whatever arrives                       -> "echo"
-//   sink N      swallow what arrives; report after N bytes       -> "got N"
+//   sink N      swallow what arrives; report after N bytes       -> "sink" at once, "got N" then
 //   source N    send N bytes of text lines (ending "\r\n")       -> "sent N" (all handed to the pty)
 // Ends on end of input, SIGTERM or SIGINT, removing its link.
 
@@ -48,24 +48,34 @@ void setNonBlocking(int fd)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
-// Bytes waiting to go out on one descriptor; reading stops while it holds this much (back-pressure).
+// Streamed bytes queued ahead of the pseudo-terminal. What arrives is always read at once, as a board's
+// receiver does: a peer that stopped reading while its echo backs up would deadlock a relay that writes
+// with blocking calls (socat), and the figures would measure the peer.
 constexpr size_t pendingLimit = 1 << 16;
 
 struct Outgoing
 {
     std::string bytes;
+    size_t head = 0; // bytes before it are written; erased in bulk, so a long queue costs no copying
+    bool empty() const { return head == bytes.size(); }
+    size_t size() const { return bytes.size() - head; }
+    void append(const char *data, size_t n) { bytes.append(data, n); }
     // Writes what the descriptor takes now; false on a hard error.
     bool flush(int fd)
     {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        while (!empty()) {
+            const ssize_t n = ::write(fd, bytes.data() + head, size());
             if (n > 0) {
-                bytes.erase(0, size_t(n));
+                head += size_t(n);
                 continue;
             }
             if (n < 0 && (errno == EAGAIN || errno == EINTR || errno == EIO))
-                return true; // EIO: nobody has the terminal open right now
+                break; // EIO: nobody has the terminal open right now
             return n == 0;
+        }
+        if (head > (1 << 20) || empty()) {
+            bytes.erase(0, head);
+            head = 0;
         }
         return true;
     }
@@ -137,19 +147,16 @@ int main(int argc, char **argv)
     bool inputOpen = true;
 
     while (!stopRequested && inputOpen) {
-        if (mode == Mode::Source && toMaster.bytes.size() < pendingLimit && sourceLeft > 0) {
-            while (toMaster.bytes.size() < pendingLimit && sourceLeft > 0) {
+        if (mode == Mode::Source && toMaster.size() < pendingLimit && sourceLeft > 0) {
+            while (toMaster.size() < pendingLimit && sourceLeft > 0) {
                 const size_t take = size_t(std::min<long long>(sourceLeft, (long long)sourceLine.size()));
-                toMaster.bytes.append(sourceLine, 0, take);
+                toMaster.append(sourceLine.data(), take);
                 sourceLeft -= (long long)take;
             }
         }
         pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
-                         {master,
-                          short((toMaster.bytes.size() < pendingLimit ? POLLIN : 0) |
-                                (toMaster.bytes.empty() ? 0 : POLLOUT)),
-                          0},
-                         {relay, short(relay < 0 ? 0 : (POLLIN | (toRelay.bytes.empty() ? 0 : POLLOUT))), 0}};
+                         {master, short(POLLIN | (toMaster.empty() ? 0 : POLLOUT)), 0},
+                         {relay, short(relay < 0 ? 0 : (POLLIN | (toRelay.empty() ? 0 : POLLOUT))), 0}};
         if (::poll(fds, relay < 0 ? 2 : 3, 1000) < 0) {
             if (errno == EINTR)
                 continue;
@@ -173,6 +180,7 @@ int main(int argc, char **argv)
                     mode = Mode::Sink;
                     sinkTarget = std::atoll(line.c_str() + 5);
                     sinkGot = 0;
+                    answer("sink");
                 } else if (line.rfind("source ", 0) == 0) {
                     mode = Mode::Source;
                     sourceTotal = sourceLeft = std::atoll(line.c_str() + 7);
@@ -186,10 +194,10 @@ int main(int argc, char **argv)
             if (n > 0) {
                 switch (mode) {
                 case Mode::Relay:
-                    toRelay.bytes.append(buffer, size_t(n));
+                    toRelay.append(buffer, size_t(n));
                     break;
                 case Mode::Echo:
-                    toMaster.bytes.append(buffer, size_t(n));
+                    toMaster.append(buffer, size_t(n));
                     break;
                 case Mode::Sink:
                     sinkGot += n;
@@ -206,11 +214,11 @@ int main(int argc, char **argv)
         if (relay >= 0 && (fds[2].revents & POLLIN)) {
             const ssize_t n = ::read(relay, buffer, sizeof buffer);
             if (n > 0)
-                toMaster.bytes.append(buffer, size_t(n));
+                toMaster.append(buffer, size_t(n));
         }
         if (!toMaster.flush(master) || (relay >= 0 && !toRelay.flush(relay)))
             break;
-        if (mode == Mode::Source && sourceTotal > 0 && sourceLeft == 0 && toMaster.bytes.empty()) {
+        if (mode == Mode::Source && sourceTotal > 0 && sourceLeft == 0 && toMaster.empty()) {
             answer("sent " + std::to_string(sourceTotal));
             sourceTotal = 0;
         }
