@@ -274,11 +274,12 @@ void benchStartup()
 
 // ---- Readings ticks ----------------------------------------------------------------------------
 
-// The configuration of an operator's readings run: RF switched on at start-up, power and temperature read.
+// The configuration of an operator's readings run: RF switched on at start-up, power and temperature read
+// (the temperature is read only for a PA type other than 0 and 1, and the start-up sets the configured one).
 QString readingsConfig(const QString &link, int pollingMs)
 {
     return "HALQ_port_1 = " + link + "\npolling_rate_data = " + QString::number(pollingMs) +
-           "\nread_power = 1\nread_temperature = 1\ntarget_RF_enable = 1\n";
+           "\nread_power = 1\nread_temperature = 1\ntarget_PA_type = 2\ntarget_RF_enable = 1\n";
 }
 
 int statusQueries(const SimulatorProcess &board)

@@ -28,8 +28,9 @@ SIM=$!
 "$BIN/sgsim" --link "$W/floor-sg" >/dev/null 2>&1 &
 FLOORSIM=$!
 for _ in $(seq 50); do [ -e "$W/sg" ] && [ -e "$W/floor-sg" ] && break; sleep 0.1; done
-# As an operator runs it: RF switched on at start-up, power and temperature read every 200 ms.
-printf 'HALQ_port_1 = %s\nfullscreen_enabled = 0\npolling_rate_data = 200\nread_power = 1\nread_temperature = 1\ntarget_RF_enable = 1\n' \
+# As an operator runs it: RF switched on at start-up, power and temperature read every 200 ms (the
+# temperature only for a PA type other than 0 and 1).
+printf 'HALQ_port_1 = %s\nfullscreen_enabled = 0\npolling_rate_data = 200\nread_power = 1\nread_temperature = 1\ntarget_PA_type = 2\ntarget_RF_enable = 1\n' \
     "$W/sg" >"$W/config.txt"
 (cd "$W" && exec env QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --instr-atstart=no \
     --callgrind-out-file="$W/tick.out" ./rf-control >"$W/console.txt" 2>&1) &
