@@ -68,7 +68,7 @@ const char *verdict(Goal goal, const Spread &spread)
 void printRatio(const char *figure, const char *unit, const char *side, const Spread &sideValues,
                 const char *reference, const Spread &referenceValues, const Spread &ratios, Goal goal)
 {
-    std::printf("%s\n    %s %.4g %s | %s %.4g %s | ratio min %.3f median %.3f max %.3f | %s%s\n", figure,
+    std::printf("%s\n    %s %.6g %s | %s %.6g %s | ratio min %.3f median %.3f max %.3f | %s%s\n", figure,
                 side, sideValues.median, unit, reference, referenceValues.median, unit, ratios.min,
                 ratios.median, ratios.max, goalText(goal).c_str(), verdict(goal, ratios));
     std::fflush(stdout);
@@ -76,7 +76,7 @@ void printRatio(const char *figure, const char *unit, const char *side, const Sp
 
 void printValue(const char *figure, const char *unit, const Spread &values, Goal goal)
 {
-    std::printf("%s\n    min %.4g median %.4g max %.4g %s | %s%s\n", figure, values.min, values.median,
+    std::printf("%s\n    min %.6g median %.6g max %.6g %s | %s%s\n", figure, values.min, values.median,
                 values.max, unit, goalText(goal).c_str(), verdict(goal, values));
     std::fflush(stdout);
 }

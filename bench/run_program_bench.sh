@@ -49,12 +49,12 @@ ir() { grep -m1 '^totals:' "$1" 2>/dev/null | awk '{print $2}' || true; }
 results=()
 for b in $(seq "$BLOCKS"); do
     rm -f "$W"/tick.out.*
-    callgrind_control -i on "$VG" >/dev/null
+    callgrind_control -i on "$VG" >/dev/null 2>&1
     before=$(ticks)
     sleep "$BLOCK_SECONDS"
-    callgrind_control -d "$VG" >/dev/null
+    callgrind_control -d "$VG" >/dev/null 2>&1
     after=$(ticks)
-    callgrind_control -i off "$VG" >/dev/null
+    callgrind_control -i off "$VG" >/dev/null 2>&1
     tick_ir=$(ir "$(ls "$W"/tick.out.* | tail -1)")
     rm -f "$W"/floor.out*
     QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$W/floor.out" \
