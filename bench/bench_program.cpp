@@ -70,6 +70,8 @@ constexpr double resetQuietMs = 500;
 constexpr double reopenWaitMs = 100;
 constexpr quint16 programRemotePort = 9001;
 // socat's ports for the same traffic: its default read size, and reads cut to the program's 63 bytes.
+// The throughput goal is against plain socat: the program's 63-byte reads of the board port are why the
+// goal asks only half of socat's rate; socat cut to the same reads is printed beside it, without a goal.
 constexpr quint16 socatPort = 9011;
 constexpr quint16 socat63Port = 9012;
 

@@ -10,7 +10,7 @@ BIN=$BUILD/bin
 BENCH=$BUILD/bench/bin/bench_program/bench_program
 export RFC_BIN_DIR=$BIN
 
-echo "# $(date -u '+%Y-%m-%d %H:%M UTC'); load:$(uptime | sed 's/.*load average//')"
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'); load $(uptime | sed 's/.*load average: //')"
 [ -n "${RFC_BENCH_CALLGRIND_ONLY:-}" ] || "$BENCH" all 2>/dev/null
 
 BLOCKS=5          # alternating blocks: the program's readings, then the bare port's rounds
