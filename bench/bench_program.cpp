@@ -1,9 +1,13 @@
-// Benchmarks of the whole program against sgsim, each printed beside a reference measured in the same
-// run and as a ratio. Run by hand (bench/run_program_bench.sh also adds the callgrind figures):
+// Benchmarks of the whole program against the board simulator or a raw board peer. Every comparison runs
+// its two sides in alternating blocks of one run and prints the spread (min/median/max) of the per-block
+// ratios beside its goal, with a verdict computed from the goal. Run by hand (bench/run_program_bench.sh
+// also adds the callgrind figures); the remote figures use TCP port 9001, so run them under
+// `flock /tmp/rfc-tcp9001.lock`:
 //
-//   bench_program startup | tick | idle | remote | sweep | all
+//   bench_program startup | tick | idle | remote | sweep | memory | all
 //   bench_program floor <link> <rounds> <request>...   (the plain-serial reference, see runFloor)
 
+#include "benchreport.h"
 #include "loadsupport.h"
 #include "mainwindow.h"
 #include "simulator.h"
@@ -11,12 +15,14 @@
 #include "ui_mainwindow.h"
 
 #include "sweep_passthrough.h"
+#include "transport.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QSerialPort>
@@ -36,8 +42,22 @@
 #endif
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,20 +65,47 @@ constexpr double baud = 115200;
 constexpr double bitsPerByte = 10; // 8N1: start bit, 8 data bits, stop bit
 const QString startupComplete = QStringLiteral("GUI Initialization complete.");
 // The waits the start-up must make on every board reset: the clearing's 500 ms quiet period and the
-// reopen's 100 ms before its first attempt.
+// reopen's 100 ms before its first attempt (the program keeps both inside its own sources).
 constexpr double resetQuietMs = 500;
 constexpr double reopenWaitMs = 100;
+constexpr quint16 programRemotePort = 9001;
+// socat's ports for the same traffic: its default read size, and reads cut to the program's 63 bytes.
+// The throughput goal is against plain socat: the program's 63-byte reads of the board port are why the
+// goal asks only half of socat's rate; socat cut to the same reads is printed beside it, without a goal.
+constexpr quint16 socatPort = 9011;
+constexpr quint16 socat63Port = 9012;
+
+// The goals, as ratios or values (see bench/README.md).
+const Goal startupGoal = Goal::atMost(1.05);
+const Goal roundTripGoal = Goal::atMost(1.05);
+const Goal throughputGoal = Goal::atLeast(0.5);
+const Goal sweepGrowthGoal = Goal::atMost(2.2);
+const Goal sweepCpuGoal = Goal::atMost(10); // ms of CPU for 1001 points, transfer, parse and plot
+// Resident memory after start-up; MB as 10^6 bytes, as in the throughput figures.
+const Goal residentGoal = Goal::atMost(40e6 / 1024);
+// "Flat": what an allocator's page-level noise leaves; even 100 bytes kept per tick or client would
+// show as several hundred kB over the run.
+const Goal flatGoal = Goal::atMost(256);
 
 double wireMs(qint64 bytes)
 {
     return bytes * bitsPerByte / baud * 1000;
 }
 
-void row(const char *what, double value, const char *unit, const char *reference, double referenceValue)
+double threadCpuMs()
 {
-    std::printf("%-44s %12.3f %-6s | %-40s %12.3f | ratio %10.4f\n", what, value, unit, reference,
-                referenceValue, referenceValue != 0 ? value / referenceValue : 0.0);
-    std::fflush(stdout);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// CPU time of a process's main thread (the program's GUI thread), in ms, with nanosecond resolution.
+double mainThreadCpuMs(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    return file.readAll().split(' ').value(0).toDouble() / 1e6;
 }
 
 QString binDir()
@@ -89,17 +136,14 @@ public:
     ~Program()
     {
         if (process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process.processId()), SIGCONT);
             process.kill();
             process.waitForFinished(5000);
         }
     }
-    // Starts the program, under a wrapper (valgrind ...) when one is given.
-    bool start(const QStringList &wrapper = {})
+    bool start()
     {
-        if (wrapper.isEmpty())
-            process.start(dir.filePath("rf-control"), QStringList());
-        else
-            process.start(wrapper.first(), wrapper.mid(1) + QStringList{dir.filePath("rf-control")});
+        process.start(dir.filePath("rf-control"), QStringList());
         return process.waitForStarted(5000);
     }
     QString console() const
@@ -107,85 +151,150 @@ public:
         QFile file(consolePath());
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
-    bool waitFor(const QString &text, int timeoutMs) const
+    // Watches the console file from where the last look ended, so a long console costs nothing.
+    bool waitFor(const QString &text, int timeoutMs)
     {
+        QFile file(consolePath());
         QDeadlineTimer deadline(timeoutMs);
+        const QByteArray wanted = text.toUtf8();
         while (!deadline.hasExpired()) {
-            if (console().contains(text))
-                return true;
-            QThread::usleep(500);
+            if (file.isOpen() || file.open(QIODevice::ReadOnly)) {
+                file.seek(seen);
+                const QByteArray more = file.readAll();
+                tail += more;
+                seen += more.size();
+                if (tail.contains(wanted))
+                    return true;
+                tail = tail.right(wanted.size());
+            }
+            QThread::usleep(200);
         }
         return false;
     }
     QString consolePath() const { return dir.filePath("console.txt"); }
-    QString path(const QString &name) const { return dir.filePath(name); }
     qint64 pid() const { return process.processId(); }
+    void pause() { ::kill(pid_t(pid()), SIGSTOP); }
+    void resume() { ::kill(pid_t(pid()), SIGCONT); }
 
     QTemporaryDir dir;
     QProcess process;
+
+private:
+    qint64 seen = 0;
+    QByteArray tail;
 };
 
-// Request lines (with "\n") of sgsim's log, and how many of them are status queries (one per tick).
-QList<QByteArray> requests(const SimulatorProcess &board)
+bool startBoard(SimulatorProcess &board)
 {
-    return board.requestLines();
-}
-int statusQueries(const SimulatorProcess &board)
-{
-    const QList<QByteArray> lines = requests(board);
-    return int(std::count_if(lines.cbegin(), lines.cend(),
-                             [](const QByteArray &line) { return line.startsWith("$ST,"); }));
-}
-
-// Bytes on the wire of the exchanges the console shows ("TX:\t" request plus "\n", "RX:\t" reply plus
-// "\r\n") in the given text.
-qint64 consoleWireBytes(const QString &text)
-{
-    qint64 bytes = 0;
-    for (const QString &line : text.split('\n')) {
-        if (line.startsWith("TX:\t"))
-            bytes += line.toUtf8().size() - 4 + 1;
-        else if (line.startsWith("RX:\t"))
-            bytes += line.toUtf8().size() - 4 + 2;
+    if (!board.start()) {
+        std::fprintf(stderr, "bench_program: sgsim did not start\n");
+        return false;
     }
-    return bytes;
+    return true;
 }
 
+// A device opened raw with plain system calls, for the references and the replays.
+int openRaw(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    termios mode{};
+    tcgetattr(fd, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(fd, TCSANOW, &mode);
+    return fd;
+}
+
+// Writes one request line and reads its reply line; returns the reply's size, -1 when it broke off.
+qint64 plainExchange(int fd, const QByteArray &line)
+{
+    if (::write(fd, line.constData(), size_t(line.size())) != line.size())
+        return -1;
+    QByteArray reply;
+    char buffer[4096];
+    while (!reply.endsWith("\r\n")) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0)
+            return -1;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return -1;
+        reply.append(buffer, int(n));
+    }
+    return reply.size();
+}
+
+// ---- Start-up ----------------------------------------------------------------------------------
+
+// Start-up against a zero-latency sgsim, run by run, each beside the floor of that same run: the waits
+// the program must make (per board reset: the quiet period and the reopen wait) and the wire time at
+// 115200 baud of every byte exchanged. The bytes are counted by replaying the run's requests, as sgsim
+// logged them, to a fresh sgsim (it answers the same requests with the same replies); the console alone
+// does not show every exchange.
 void benchStartup()
 {
-    constexpr int runs = 5;
-    QList<double> times;
-    double reference = 0, waits = 0, wire = 0;
+    constexpr int runs = 7;
+    std::vector<double> times, floors;
+    double lastWaits = 0, lastWire = 0;
     for (int i = 0; i < runs; ++i) {
         SimulatorProcess board;
-        if (!board.start())
-            qFatal("sgsim did not start");
+        if (!startBoard(board))
+            return;
         Program program("HALQ_port_1 = " + board.linkPath() + "\n");
         QElapsedTimer clock;
         clock.start();
         program.start();
         if (!program.waitFor(startupComplete, 60000))
             qFatal("start-up did not complete:\n%s", qPrintable(program.console()));
-        times << clock.nsecsElapsed() / 1e6;
-        const QString console = program.console();
-        const QString startup = console.left(console.indexOf(startupComplete));
-        const QList<QByteArray> lines = requests(board);
-        const int resets = int(std::count_if(lines.cbegin(), lines.cend(),
-                                             [](const QByteArray &l) { return l.startsWith("$RST,"); }));
-        waits = resets * (resetQuietMs + reopenWaitMs);
-        wire = wireMs(consoleWireBytes(startup));
-        reference = waits + wire;
+        times.push_back(clock.nsecsElapsed() / 1e6);
+        program.process.kill();
+        program.process.waitForFinished(5000);
+
+        const QList<QByteArray> lines = board.requestLines();
+        SimulatorProcess replay;
+        if (!startBoard(replay))
+            return;
+        const int fd = openRaw(replay.linkPath());
+        qint64 bytes = 0;
+        int resets = 0;
+        for (const QByteArray &line : lines) {
+            const qint64 reply = plainExchange(fd, line);
+            bytes += line.size() + std::max<qint64>(reply, 0);
+            resets += line.startsWith("$RST,");
+        }
+        ::close(fd);
+        lastWaits = resets * (resetQuietMs + reopenWaitMs);
+        lastWire = wireMs(bytes);
+        floors.push_back(lastWaits + lastWire);
     }
-    std::sort(times.begin(), times.end());
-    std::printf("start-up: required waits %.1f ms + wire time %.1f ms at 115200 baud\n", waits, wire);
-    row("start-up to \"GUI Initialization complete.\"", times.at(runs / 2), "ms",
-        "required waits + wire time", reference);
+    std::printf("start-up floor of the last run: required waits %.1f ms + wire time %.1f ms at 115200 baud\n",
+                lastWaits, lastWire);
+    printRatio("start-up to \"GUI Initialization complete.\", run by run", "ms", "program", spreadOf(times),
+               "floor", spreadOf(floors), spreadOf(ratiosOf(times, floors)), startupGoal);
+}
+
+// ---- Readings ticks ----------------------------------------------------------------------------
+
+// The configuration of an operator's readings run: RF switched on at start-up, power and temperature read
+// (the temperature is read only for a PA type other than 0 and 1, and the start-up sets the configured one).
+QString readingsConfig(const QString &link, int pollingMs)
+{
+    return "HALQ_port_1 = " + link + "\npolling_rate_data = " + QString::number(pollingMs) +
+           "\nread_power = 1\nread_temperature = 1\ntarget_PA_type = 2\ntarget_RF_enable = 1\n";
+}
+
+int statusQueries(const SimulatorProcess &board)
+{
+    const QList<QByteArray> lines = board.requestLines();
+    return int(std::count_if(lines.cbegin(), lines.cend(),
+                             [](const QByteArray &line) { return line.startsWith("$ST,"); }));
 }
 
 // One tick's request lines, taken from between two status queries of a readings run.
 QList<QByteArray> tickRequests(const SimulatorProcess &board)
 {
-    const QList<QByteArray> lines = requests(board);
+    const QList<QByteArray> lines = board.requestLines();
     QList<int> status;
     for (int i = 0; i < lines.size(); ++i)
         if (lines.at(i).startsWith("$ST,"))
@@ -196,59 +305,17 @@ QList<QByteArray> tickRequests(const SimulatorProcess &board)
     return lines.mid(from, to - from);
 }
 
-// Runs the program's readings at `pollingMs` for `seconds` after start-up; returns ticks, CPU ms and
-// wall ms of the measured stretch, and the tick's requests.
-struct ReadingsRun
+// The reference for a tick: the same request lines written by a bare QSerialPort, each answered line
+// awaited, with none of the program's logic. Under callgrind only the rounds after the warm-up count.
+struct FloorRun
 {
-    int ticks = 0;
-    double cpuMs = 0;
     double wallMs = 0;
-    qint64 tickWireBytes = 0;
-    QList<QByteArray> tick;
+    double cpuMs = 0; // this thread's
 };
 
-ReadingsRun readings(int pollingMs, double seconds, const QString &extra = QString())
+FloorRun runFloor(QSerialPort &port, int rounds, int intervalMs, const QList<QByteArray> &lines)
 {
-    SimulatorProcess board;
-    if (!board.start())
-        qFatal("sgsim did not start");
-    Program program("HALQ_port_1 = " + board.linkPath() + "\npolling_rate_data = " +
-                    QString::number(pollingMs) + "\nread_power = 1\nread_temperature = 1\n" + extra);
-    program.start();
-    if (!program.waitFor(startupComplete, 60000))
-        qFatal("start-up did not complete");
-    QThread::msleep(1000);
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const ProcessUsage before = processUsage(program.pid());
-    const int ticksBefore = statusQueries(board);
-    QElapsedTimer clock;
-    clock.start();
-    QThread::msleep(ulong(seconds * 1000));
-    const ProcessUsage after = processUsage(program.pid());
-    ReadingsRun run;
-    run.wallMs = clock.nsecsElapsed() / 1e6;
-    run.ticks = statusQueries(board) - ticksBefore;
-    run.cpuMs = double(after.cpuTicks - before.cpuTicks) * 1000 / ticksPerSecond;
-    run.tick = tickRequests(board);
-    return run;
-}
-
-// The reference for a tick: the same request lines written by a bare QSerialPort, each answered line
-// awaited, with none of the program's logic. Under callgrind only the loop is counted.
-double runFloor(const QString &link, int rounds, int intervalMs, const QList<QByteArray> &lines,
-                double *cpuShare = nullptr)
-{
-    QSerialPort port(link);
-    port.setBaudRate(QSerialPort::Baud115200);
-    if (!port.open(QIODevice::ReadWrite))
-        qFatal("floor: cannot open %s", qPrintable(link));
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const ProcessUsage before = processUsage(QCoreApplication::applicationPid());
-    QElapsedTimer clock;
-    clock.start();
-    CALLGRIND_ZERO_STATS;
-    CALLGRIND_START_INSTRUMENTATION;
-    for (int r = 0; r < rounds; ++r) {
+    const auto round = [&] {
         for (const QByteArray &line : lines) {
             port.write(line);
             port.waitForBytesWritten(250);
@@ -256,184 +323,649 @@ double runFloor(const QString &link, int rounds, int intervalMs, const QList<QBy
             while (!reply.contains("\r\n") && port.waitForReadyRead(1000))
                 reply += port.readAll();
         }
-        if (intervalMs > 0) {
+    };
+    const double cpuBefore = threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    for (int r = 0; r < rounds; ++r) {
+        round();
+        if (intervalMs > 0)
             QThread::msleep(ulong(intervalMs));
-        }
     }
-    CALLGRIND_STOP_INSTRUMENTATION;
-    CALLGRIND_DUMP_STATS;
-    const double wall = clock.nsecsElapsed() / 1e6;
-    if (cpuShare) {
-        const ProcessUsage after = processUsage(QCoreApplication::applicationPid());
-        *cpuShare = double(after.cpuTicks - before.cpuTicks) * 1000 / ticksPerSecond / wall * 100;
+    return {clock.nsecsElapsed() / 1e6, threadCpuMs() - cpuBefore};
+}
+
+bool openFloorPort(QSerialPort &port, const QString &link)
+{
+    port.setPortName(link);
+    port.setBaudRate(QSerialPort::Baud115200);
+    if (!port.open(QIODevice::ReadWrite)) {
+        std::fprintf(stderr, "bench_program: cannot open %s\n", qPrintable(link));
+        return false;
     }
-    return wall / rounds;
+    return true;
+}
+
+// Program and bare port in alternating blocks: the program polls during its block and is stopped
+// (SIGSTOP) during the reference's, so neither side's block shares the machine with the other.
+struct ReadingsBlocks
+{
+    std::vector<double> programWallPerTick, programCpuPerTick, programCpuShare;
+    std::vector<double> floorWallPerRound, floorCpuPerRound, floorCpuShare;
+    QList<QByteArray> tick;
+};
+
+bool readingsBlocks(int pollingMs, int blocks, double blockSeconds, ReadingsBlocks &out)
+{
+    SimulatorProcess board;
+    if (!startBoard(board))
+        return false;
+    Program program(readingsConfig(board.linkPath(), pollingMs));
+    program.start();
+    if (!program.waitFor(startupComplete, 60000)) {
+        std::fprintf(stderr, "bench_program: start-up did not complete\n");
+        return false;
+    }
+    QThread::msleep(1000);
+    out.tick = tickRequests(board);
+    if (out.tick.isEmpty()) {
+        std::fprintf(stderr, "bench_program: no readings ticks\n");
+        return false;
+    }
+    SimulatorProcess floorBoard;
+    if (!startBoard(floorBoard))
+        return false;
+    QSerialPort port;
+    if (!openFloorPort(port, floorBoard.linkPath()))
+        return false;
+    runFloor(port, 20, 0, out.tick); // warm-up
+
+    for (int b = 0; b < blocks; ++b) {
+        const int ticksBefore = statusQueries(board);
+        const double cpuBefore = mainThreadCpuMs(program.pid());
+        QElapsedTimer clock;
+        clock.start();
+        QThread::msleep(ulong(blockSeconds * 1000));
+        program.pause();
+        const double wall = clock.nsecsElapsed() / 1e6;
+        const double cpu = mainThreadCpuMs(program.pid()) - cpuBefore;
+        const int ticks = statusQueries(board) - ticksBefore;
+        out.programWallPerTick.push_back(wall / std::max(ticks, 1));
+        out.programCpuPerTick.push_back(cpu / std::max(ticks, 1));
+        out.programCpuShare.push_back(cpu / wall * 100);
+
+        // The same number of rounds at the same interval, so both blocks cover the same work.
+        const FloorRun floor = runFloor(port, std::max(ticks, 1), pollingMs > 1 ? pollingMs : 0, out.tick);
+        const int rounds = std::max(ticks, 1);
+        out.floorWallPerRound.push_back(floor.wallMs / rounds);
+        out.floorCpuPerRound.push_back(floor.cpuMs / rounds);
+        out.floorCpuShare.push_back(floor.cpuMs / floor.wallMs * 100);
+        program.resume();
+    }
+    return true;
 }
 
 void benchTick()
 {
-    // Back to back (1 ms interval): wall and CPU time per tick.
-    const ReadingsRun run = readings(1, 5);
-    if (run.ticks == 0 || run.tick.isEmpty())
-        qFatal("no readings ticks");
-    qint64 requestBytes = 0;
+    ReadingsBlocks run;
+    if (!readingsBlocks(1, 7, 2, run))
+        return;
     QStringList shown;
+    qint64 requestBytes = 0;
     for (const QByteArray &line : run.tick) {
         requestBytes += line.size();
         shown << QString::fromLatin1(line.trimmed());
     }
-    std::printf("readings tick: %d ticks in %.0f ms; requests of one tick: %s\n", run.ticks, run.wallMs,
+    std::printf("readings tick (RF on, power and temperature; 1 ms polling interval, back to back): %s\n",
                 qPrintable(shown.join(' ')));
-
-    SimulatorProcess board;
-    board.start();
-    constexpr int rounds = 2000;
-    double floorShare = 0;
-    const double floorMs = runFloor(board.linkPath(), rounds, 0, run.tick, &floorShare);
-    row("wall time per readings tick", run.wallMs / run.ticks, "ms", "same requests, bare QSerialPort",
-        floorMs);
-    row("CPU time per readings tick", run.cpuMs / run.ticks, "ms", "same requests, bare QSerialPort (CPU)",
-        floorShare / 100 * floorMs);
+    printRatio("wall time per readings tick", "ms", "program", spreadOf(run.programWallPerTick),
+               "bare QSerialPort", spreadOf(run.floorWallPerRound),
+               spreadOf(ratiosOf(run.programWallPerTick, run.floorWallPerRound)), Goal());
+    printRatio("CPU time per readings tick (GUI thread)", "ms", "program", spreadOf(run.programCpuPerTick),
+               "bare QSerialPort", spreadOf(run.floorCpuPerRound),
+               spreadOf(ratiosOf(run.programCpuPerTick, run.floorCpuPerRound)), Goal());
     std::printf(
-        "  (request bytes of one tick: %lld; at 115200 baud a real board's tick needs at least %.2f ms "
+        "    (request bytes of one tick: %lld; at 115200 baud a real board's tick needs at least %.2f ms "
         "for the requests alone)\n",
         requestBytes, wireMs(requestBytes));
 }
 
 void benchIdle()
 {
-    constexpr int pollingMs = 200;
-    constexpr double seconds = 10;
-    const ReadingsRun run = readings(pollingMs, seconds);
-    const double share = run.cpuMs / run.wallMs * 100;
-    SimulatorProcess board;
-    board.start();
-    double floorShare = 0;
-    runFloor(board.linkPath(), int(seconds * 1000 / pollingMs), pollingMs, run.tick, &floorShare);
-    row("CPU share idle-polling at 200 ms", share, "%", "same requests every 200 ms, bare port", floorShare);
+    ReadingsBlocks run;
+    if (!readingsBlocks(200, 5, 4, run))
+        return;
+    printRatio("CPU share polling at 200 ms (RF on, power and temperature)", "%", "program",
+               spreadOf(run.programCpuShare), "bare QSerialPort", spreadOf(run.floorCpuShare),
+               spreadOf(ratiosOf(run.programCpuShare, run.floorCpuShare)), Goal());
 }
 
-// Round-trip latency (median over many identity queries) and relay throughput through a TCP relay to
-// sgsim's pseudo-terminal at localhost:port.
-struct RelayFigures
+// ---- Remote pass-through -----------------------------------------------------------------------
+
+// A board_peer process: the raw board on a pseudo-terminal, driven by command lines.
+class BoardPeer
 {
-    double latencyMs = 0;
-    double megabytesPerSecond = 0;
+public:
+    explicit BoardPeer(const QString &link) : link(link) {}
+    ~BoardPeer()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(2000))
+            process.kill();
+        process.waitForFinished(2000);
+    }
+    bool start(const QString &relay = QString())
+    {
+        QStringList arguments{"--link", link};
+        if (!relay.isEmpty())
+            arguments << "--relay" << relay;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(binDir() + "/board_peer", arguments);
+        if (!process.waitForStarted(5000))
+            return false;
+        QDeadlineTimer deadline(5000);
+        while (!QFileInfo::exists(link) && !deadline.hasExpired())
+            QThread::msleep(10);
+        return QFileInfo::exists(link);
+    }
+    void send(const QByteArray &command)
+    {
+        process.write(command + "\n");
+        process.waitForBytesWritten(1000);
+    }
+    // The answer line starting with `prefix`; false when none came in time.
+    bool waitForAnswer(const QByteArray &prefix, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            while (process.canReadLine()) {
+                if (process.readLine().startsWith(prefix))
+                    return true;
+            }
+            if (deadline.hasExpired() ||
+                !process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime()))))
+                return false;
+        }
+    }
+
+    QString link;
+    QProcess process;
 };
 
-RelayFigures measureRelay(quint16 port)
+// A plain TCP client of a relay (the program or socat), without Qt's event machinery on the measuring side.
+class RelayClient
 {
-    QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
-    if (!client.waitForConnected(10000))
-        qFatal("relay on port %u does not answer", port);
-    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    const QByteArray request = "$IDN,1\n";
-    const auto roundTrip = [&](const QByteArray &bytes, int lines) {
-        client.write(bytes);
-        QByteArray reply;
-        QDeadlineTimer deadline(30000);
-        while (reply.count("\r\n") < lines && !deadline.hasExpired())
-            if (client.waitForReadyRead(1000))
-                reply += client.readAll();
-        if (reply.count("\r\n") != lines)
-            qFatal("relay lost replies on port %u", port);
-        return reply.size();
-    };
-    roundTrip(request, 1); // the first text also waits for the accept
-    std::fprintf(stderr, "relay on port %u answers\n", port);
-    QList<double> times;
-    for (int i = 0; i < 500; ++i) {
+public:
+    RelayClient() = default;
+    RelayClient(const RelayClient &) = delete;
+    RelayClient &operator=(const RelayClient &) = delete;
+    ~RelayClient() { close(); }
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    bool connectTo(quint16 port)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(port);
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+                const int one = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+                return true;
+            }
+            ::close(fd);
+            fd = -1;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    // Sends `out` while taking in `expectIn` bytes, both at once; false when the traffic stalls (no byte
+    // moved for stallMs).
+    bool exchange(const QByteArray &out, qint64 expectIn, int stallMs = 5000)
+    {
+        qint64 sent = 0, got = 0;
+        char buffer[1 << 16];
+        QDeadlineTimer deadline(stallMs);
+        while ((sent < out.size() || got < expectIn) && !deadline.hasExpired()) {
+            pollfd p{fd, short((got < expectIn ? POLLIN : 0) | (sent < out.size() ? POLLOUT : 0)), 0};
+            if (::poll(&p, 1, 100) < 0)
+                return false;
+            if (p.revents & POLLIN) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    return false;
+                got += n;
+                deadline.setRemainingTime(stallMs);
+            }
+            if (p.revents & POLLOUT) {
+                const ssize_t n = ::write(fd, out.constData() + sent, size_t(out.size() - sent));
+                if (n > 0) {
+                    sent += n;
+                    deadline.setRemainingTime(stallMs);
+                }
+            }
+        }
+        return sent == out.size() && got >= expectIn;
+    }
+    int fd = -1;
+};
+
+// One relay under test: its board peer, the relay itself and a connected client.
+struct Relay
+{
+    explicit Relay(const char *name) : name(name) {}
+    const char *name;
+    // Set when the relay stopped passing traffic; its later blocks are not run and count as 0.
+    QString failure;
+    std::unique_ptr<BoardPeer> peer;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<QProcess> socat;
+    RelayClient client;
+};
+
+// False, with the step that failed on stderr, when the relay did not come up.
+bool relayFailed(const Relay &relay, const char *step)
+{
+    std::fprintf(stderr, "bench_program: %s: %s\n", relay.name, step);
+    return false;
+}
+
+bool startProgramRelay(Relay &relay, const QString &dir, SimulatorProcess &board)
+{
+    relay.peer = std::make_unique<BoardPeer>(dir + "/peer-program");
+    if (!relay.peer->start(board.linkPath()))
+        return relayFailed(relay, "board peer did not start");
+    relay.program =
+        std::make_unique<Program>("HALQ_port_1 = " + relay.peer->link + "\nremote_command_mode = 2\n");
+    relay.program->start();
+    if (!relay.program->waitFor(startupComplete, 60000)) {
+        std::fprintf(stderr, "%s\n", qPrintable(relay.program->console().right(2000)));
+        return relayFailed(relay, "start-up did not complete");
+    }
+    // From here on the board is the raw peer: nothing of sgsim's speed is in the figures.
+    relay.peer->send("echo");
+    if (!relay.peer->waitForAnswer("echo", 5000))
+        return relayFailed(relay, "board peer did not switch to echo");
+    return relay.client.connectTo(programRemotePort) || relayFailed(relay, "no connection on its port");
+}
+
+bool startSocatRelay(Relay &relay, const QString &dir, quint16 port, int readSize)
+{
+    relay.peer = std::make_unique<BoardPeer>(dir + "/peer-socat" + QString::number(port));
+    if (!relay.peer->start())
+        return relayFailed(relay, "board peer did not start");
+    relay.socat = std::make_unique<QProcess>();
+    QStringList arguments;
+    if (readSize > 0)
+        arguments << "-b" << QString::number(readSize);
+    arguments << QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr,nodelay").arg(port)
+              << "FILE:" + relay.peer->link + ",raw,echo=0,b115200";
+    relay.socat->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    relay.socat->start("socat", arguments);
+    if (!relay.socat->waitForStarted(5000))
+        return relayFailed(relay, "socat did not start");
+    relay.peer->send("echo");
+    if (!relay.peer->waitForAnswer("echo", 5000))
+        return relayFailed(relay, "board peer did not switch to echo");
+    return relay.client.connectTo(port) || relayFailed(relay, "no connection on its port");
+}
+
+// Median round trip of a short line (the echo of "$IDN,1\n") over `count` exchanges, in ms; -1 when
+// the relay lost the echo.
+double roundTripBlock(Relay &relay, int count)
+{
+    const QByteArray line = "$IDN,1\n";
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
         QElapsedTimer clock;
         clock.start();
-        roundTrip(request, 1);
-        times << clock.nsecsElapsed() / 1e6;
+        if (!relay.client.exchange(line, line.size()))
+            return -1;
+        times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    RelayFigures figures;
-    figures.latencyMs = times.at(times.size() / 2);
+    return spreadOf(times).median;
+}
 
-    // Throughput: blocks of identity queries, replies counted in both directions.
-    constexpr int blocks = 200, perBlock = 100;
-    const QByteArray block = request.repeated(perBlock);
-    qint64 bytes = 0;
+// Traffic for the throughput figures: ASCII request-like lines, as a remote controller sends them.
+QByteArray remoteTraffic(qint64 bytes)
+{
+    const QByteArray line = "$FCS,1,2450.000000,remote controller traffic 0123456789abcdefghijklmn\n";
+    QByteArray traffic = line.repeated(int(bytes / line.size() + 1));
+    traffic.truncate(int(bytes));
+    return traffic;
+}
+
+enum class Direction { ToBoard, FromBoard, BothAtOnce };
+
+// MB/s of one transfer of `bytes` (each way, for BothAtOnce); -1 when the traffic stalled.
+double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
+{
+    const QByteArray traffic = remoteTraffic(bytes);
     QElapsedTimer clock;
-    clock.start();
-    for (int i = 0; i < blocks; ++i)
-        bytes += roundTrip(block, perBlock) + block.size();
-    figures.megabytesPerSecond = bytes / 1e6 / (clock.nsecsElapsed() / 1e9);
-    return figures;
+    bool ok = false;
+    switch (direction) {
+    case Direction::ToBoard:
+        relay.peer->send("sink " + QByteArray::number(bytes));
+        ok = relay.peer->waitForAnswer("sink", 5000);
+        clock.start();
+        ok = ok && relay.client.exchange(traffic, 0) && relay.peer->waitForAnswer("got", 30000);
+        break;
+    case Direction::FromBoard:
+        clock.start();
+        relay.peer->send("source " + QByteArray::number(bytes));
+        ok = relay.client.exchange(QByteArray(), bytes) && relay.peer->waitForAnswer("sent", 30000);
+        break;
+    case Direction::BothAtOnce:
+        clock.start();
+        ok = relay.client.exchange(traffic, bytes);
+        break;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    relay.peer->send("echo");
+    relay.peer->waitForAnswer("echo", 5000);
+    return ok ? bytes / 1e6 / seconds : -1;
+}
+
+// Runs `block` on every relay in turn, block after block, the order reversed every other block (ABBA) so
+// neither side always goes first; returns the values per relay. A relay whose block fails (-1) is marked
+// failed: its later blocks are not run and every one of its blocks from there on counts as `failed` (0 for
+// a rate, infinity for a time), so a relay that breaks under the traffic can never meet a goal.
+std::vector<std::vector<double>> interleave(std::vector<Relay *> relays, int blocks, const char *figure,
+                                            double failed, const std::function<double(Relay &)> &block)
+{
+    std::vector<std::vector<double>> values(relays.size());
+    for (int b = 0; b < blocks; ++b) {
+        for (size_t k = 0; k < relays.size(); ++k) {
+            const size_t i = b % 2 ? relays.size() - 1 - k : k;
+            Relay &relay = *relays[i];
+            double value = relay.failure.isEmpty() ? block(relay) : failed;
+            if (value < 0) {
+                relay.failure =
+                    QString("stopped passing traffic in block %1 of \"%2\"").arg(b + 1).arg(figure);
+                value = failed;
+            }
+            values[i].push_back(value);
+        }
+    }
+    return values;
+}
+
+// A line under a figure for each relay that broke, with what the program's console said about it.
+void reportFailures(const std::vector<Relay *> &relays)
+{
+    for (Relay *relay : relays) {
+        if (relay->failure.isEmpty())
+            continue;
+        QString hint;
+        if (relay->program) {
+            const QString console = relay->program->console();
+            const int at = console.lastIndexOf("closed after error");
+            if (at >= 0)
+                hint = " (console: \"" + console.mid(console.lastIndexOf('\n', at) + 1).section('\n', 0, 0) +
+                       "\")";
+        }
+        std::printf("    !! %s %s%s\n", relay->name, qPrintable(relay->failure), qPrintable(hint));
+        relay->failure += " (reported)";
+    }
 }
 
 void benchRemote()
 {
-    RelayFigures program, socat;
-    {
-        SimulatorProcess board;
-        board.start();
-        Program rf("HALQ_port_1 = " + board.linkPath() + "\nremote_command_mode = 2\n");
-        rf.start();
-        if (!rf.waitFor(startupComplete, 60000))
-            qFatal("start-up did not complete");
-        program = measureRelay(9001);
+    QTemporaryDir dir;
+    SimulatorProcess board;
+    if (!startBoard(board))
+        return;
+    Relay program("the program"), socat("socat"), socat63("socat -b 63");
+    if (!startProgramRelay(program, dir.path(), board) || !startSocatRelay(socat, dir.path(), socatPort, 0) ||
+        !startSocatRelay(socat63, dir.path(), socat63Port, SG_READ_BUFFER_SIZE)) {
+        std::fprintf(stderr, "bench_program: a relay did not come up\n");
+        return;
     }
+    const std::vector<Relay *> relays{&program, &socat, &socat63};
+    for (Relay *relay : relays)
+        roundTripBlock(*relay, 50); // warm-up
+
+    const char *tripFigure =
+        "TCP relay round trip (\"$IDN,1\" echoed by a raw board peer; block median of 100)";
+    const auto trips = interleave(relays, 15, tripFigure, std::numeric_limits<double>::infinity(),
+                                  [](Relay &r) { return roundTripBlock(r, 100); });
+    printRatio(tripFigure, "ms", "program", spreadOf(trips[0]), "socat", spreadOf(trips[1]),
+               spreadOf(ratiosOf(trips[0], trips[1])), roundTripGoal);
+    reportFailures(relays);
+
+    constexpr qint64 megabyte = 1000000;
+    const struct
     {
-        SimulatorProcess board;
-        board.start();
-        constexpr quint16 socatPort = 9011;
-        QProcess relay;
-        relay.start("socat", {QString("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(socatPort),
-                              "FILE:" + board.linkPath() + ",raw,echo=0,b115200"});
-        relay.waitForStarted(5000);
-        QThread::msleep(500);
-        socat = measureRelay(socatPort);
-        relay.kill();
-        relay.waitForFinished(5000);
+        Direction direction;
+        const char *figure;
+    } directions[] = {
+        {Direction::ToBoard, "relay throughput, remote to board (1 MB)"},
+        {Direction::FromBoard, "relay throughput, board to remote (1 MB)"},
+        {Direction::BothAtOnce, "relay throughput, 1 MB each way at once (per direction)"},
+    };
+    for (const auto &d : directions) {
+        const auto rates = interleave(relays, 5, d.figure, 0,
+                                      [&](Relay &r) { return throughputBlock(r, d.direction, megabyte); });
+        printRatio(d.figure, "MB/s", "program", spreadOf(rates[0]), "socat", spreadOf(rates[1]),
+                   spreadOf(ratiosOf(rates[0], rates[1])), throughputGoal);
+        printRatio("    the same against socat reading 63 bytes at a time", "MB/s", "program",
+                   spreadOf(rates[0]), "socat -b 63", spreadOf(rates[2]),
+                   spreadOf(ratiosOf(rates[0], rates[2])), Goal());
+        reportFailures(relays);
     }
-    row("remote round trip over TCP (median)", program.latencyMs, "ms", "socat relay TCP <-> pty",
-        socat.latencyMs);
-    row("remote pass-through throughput over TCP", program.megabytesPerSecond, "MB/s",
-        "socat relay TCP <-> pty", socat.megabytesPerSecond);
+}
+
+// ---- Sweep -------------------------------------------------------------------------------------
+
+// The sweep's console lines go to a file, as the program's own console would; the moment the transfer
+// writes its "RX:\t" line (the end of the transfer, always written) splits the sweep into transfer and
+// parse without touching the program's code.
+struct SweepConsole
+{
+    QFile file;
+    bool transferEnded = false;
+    double endWall = 0; // ns on `clock`
+    double endCpu = 0;
+    QElapsedTimer clock;
+} *sweepConsole = nullptr;
+
+void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (!sweepConsole)
+        return;
+    if (!sweepConsole->transferEnded && text.startsWith(QLatin1String("RX:\t"))) {
+        sweepConsole->endCpu = threadCpuMs();
+        sweepConsole->endWall = sweepConsole->clock.nsecsElapsed();
+        sweepConsole->transferEnded = true;
+    }
+    sweepConsole->file.write(text.toUtf8() + '\n');
+}
+
+struct SweepTimes
+{
+    double transferWall = 0, transferCpu = 0, parseCpu = 0, plotCpu = 0, totalCpu = 0;
+    qint64 replyBytes = 0;
+};
+
+SweepTimes timeSweep(MainWindow &w, int points)
+{
+    w.SWP_start_freq = 2.4e9;
+    w.SWP_step_freq = 100e6 / (points - 1);
+    w.SWP_stop_freq = w.SWP_start_freq + w.SWP_step_freq * (points - 1);
+    SweepTimes t;
+    sweepConsole->transferEnded = false;
+    sweepConsole->clock.start();
+    const double cpu0 = threadCpuMs();
+    if (w.SWP_run_sweep() != 0)
+        qFatal("sweep of %d points failed", points);
+    const double cpu1 = threadCpuMs();
+    if (!sweepConsole->transferEnded)
+        qFatal("the sweep wrote no \"RX:\" line");
+    w.SWP_draw_plot();
+    // The plot's paint runs from the event loop; it is part of showing the sweep.
+    QCoreApplication::processEvents();
+    const double cpu2 = threadCpuMs();
+    if (w.SWP_freq_data.size() != points)
+        qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
+    t.transferWall = sweepConsole->endWall / 1e6;
+    t.transferCpu = sweepConsole->endCpu - cpu0;
+    t.parseCpu = cpu1 - sweepConsole->endCpu;
+    t.plotCpu = cpu2 - cpu1;
+    t.totalCpu = cpu2 - cpu0;
+    t.replyBytes = w.SWP_raw_data.toUtf8().size();
+    return t;
+}
+
+// Growth of a cost per doubling of the points between two sizes: (t2 / t1) ^ (1 / log2(n2 / n1)).
+double growthPerDoubling(double t1, double t2, int n1, int n2)
+{
+    return t1 > 0 ? std::pow(t2 / t1, 1 / std::log2(double(n2) / n1)) : 0;
 }
 
 void benchSweep()
 {
-    for (int points : {51, 1001}) {
-        SimWindow sw;
-        if (!sw.start(QString(), {"--do", "sweep-point-ms 0"}))
-            qFatal("sgsim did not start");
-        MainWindow &w = *sw.window;
-        w.SWP_start_freq = 2.4e9;
-        w.SWP_step_freq = 100e6 / (points - 1);
-        w.SWP_stop_freq = w.SWP_start_freq + w.SWP_step_freq * (points - 1);
-        constexpr int repeats = 5;
-        double transferMs = 0, sweepMs = 0, plotMs = 0;
-        qint64 replyBytes = 0;
-        for (int r = 0; r < repeats; ++r) {
-            QElapsedTimer clock;
-            clock.start();
-            const QString reply =
-                serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
-                                    w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm);
-            transferMs += clock.nsecsElapsed() / 1e6;
-            replyBytes = reply.toUtf8().size();
-            clock.restart();
-            if (w.SWP_run_sweep() != 0)
-                qFatal("sweep failed");
-            sweepMs += clock.nsecsElapsed() / 1e6;
-            clock.restart();
-            w.SWP_draw_plot();
-            w.ui->SWP_plot->replot();
-            plotMs += clock.nsecsElapsed() / 1e6;
+    QTemporaryDir dir;
+    SweepConsole console;
+    console.file.setFileName(dir.filePath("console.txt"));
+    console.file.open(QIODevice::WriteOnly);
+    sweepConsole = &console;
+    qInstallMessageHandler(sweepMessage);
+
+    SimWindow sw;
+    if (!sw.start(QString(), {"--do", "sweep-point-ms 0"}))
+        qFatal("sgsim did not start");
+    MainWindow &w = *sw.window;
+    w.readings_timer->stop();
+    w.show();
+    w.ui->stackedWidget_3->setCurrentWidget(w.ui->Sweep_graph_page);
+    QCoreApplication::processEvents();
+
+    const int sizes[] = {51, 1001, 2001};
+    constexpr int blocks = 7;
+    // The sizes take turns within every block, so machine drift touches all three alike.
+    std::vector<SweepTimes> times[3];
+    timeSweep(w, 51); // warm-up: first allocation of the plot's buffers
+    for (int b = 0; b < blocks; ++b)
+        for (int s = 0; s < 3; ++s)
+            times[s].push_back(timeSweep(w, sizes[s]));
+    sweepConsole = nullptr;
+    qInstallMessageHandler(nullptr);
+
+    const auto series = [&](int s, double SweepTimes::*field) {
+        std::vector<double> values;
+        for (const SweepTimes &t : times[s])
+            values.push_back(t.*field);
+        return values;
+    };
+    for (int s = 0; s < 3; ++s) {
+        const double wire = wireMs(times[s].front().replyBytes);
+        std::printf(
+            "S11 sweep, %d points (%lld reply bytes, %.0f ms on the wire at 115200 baud), medians over "
+            "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU | parse %.3f ms CPU | plot %.3f ms CPU\n",
+            sizes[s], times[s].front().replyBytes, wire, blocks,
+            spreadOf(series(s, &SweepTimes::transferWall)).median,
+            spreadOf(series(s, &SweepTimes::transferCpu)).median,
+            spreadOf(series(s, &SweepTimes::parseCpu)).median,
+            spreadOf(series(s, &SweepTimes::plotCpu)).median);
+    }
+    printValue("S11 sweep, 1001 points: CPU of transfer, parse and plot (beyond the wire time)", "ms",
+               spreadOf(series(1, &SweepTimes::totalCpu)), sweepCpuGoal);
+
+    const struct
+    {
+        const char *name;
+        double SweepTimes::*field;
+        Goal goal;
+    } costs[] = {
+        {"transfer (wall)", &SweepTimes::transferWall, Goal()},
+        {"transfer (CPU)", &SweepTimes::transferCpu, sweepGrowthGoal},
+        {"parse (CPU)", &SweepTimes::parseCpu, sweepGrowthGoal},
+        {"plot (CPU)", &SweepTimes::plotCpu, sweepGrowthGoal},
+    };
+    for (const auto &cost : costs) {
+        for (int s = 0; s + 1 < 3; ++s) {
+            const std::vector<double> a = series(s, cost.field), b = series(s + 1, cost.field);
+            std::vector<double> growth;
+            for (size_t i = 0; i < a.size(); ++i)
+                growth.push_back(growthPerDoubling(a[i], b[i], sizes[s], sizes[s + 1]));
+            const QByteArray figure = QString("S11 sweep %1, growth per doubling of the points, %2 -> %3")
+                                          .arg(cost.name)
+                                          .arg(sizes[s])
+                                          .arg(sizes[s + 1])
+                                          .toUtf8();
+            printValue(figure.constData(), "x", spreadOf(growth), cost.goal);
         }
-        if (w.SWP_freq_data.size() != points)
-            qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
-        const double parseMs = std::max(0.0, (sweepMs - transferMs) / repeats);
-        const QByteArray label = QString("S11 sweep, %1 points: parse").arg(points).toUtf8();
-        const QByteArray plotLabel = QString("S11 sweep, %1 points: plot").arg(points).toUtf8();
-        const double wire = wireMs(replyBytes);
-        row(label.constData(), parseMs, "ms", "wire time of the reply at 115200 baud", wire);
-        row(plotLabel.constData(), plotMs / repeats, "ms", "wire time of the reply at 115200 baud", wire);
+    }
+}
+
+// ---- Memory ------------------------------------------------------------------------------------
+
+void benchMemory()
+{
+    {
+        SimulatorProcess board;
+        if (!startBoard(board))
+            return;
+        Program program(readingsConfig(board.linkPath(), 1));
+        program.start();
+        if (!program.waitFor(startupComplete, 60000))
+            qFatal("start-up did not complete");
+        const std::vector<double> afterStartup{double(processUsage(program.pid()).residentKb)};
+        printValue("resident memory after start-up (readings running)", "kB", spreadOf(afterStartup),
+                   residentGoal);
+        // Warm-up, then 10,000 ticks sampled ten times; the growth is the largest sample over the first.
+        constexpr int warmup = 1000, ticks = 10000, samples = 10;
+        const auto waitTicks = [&](int count) {
+            QDeadlineTimer deadline(120000);
+            while (statusQueries(board) < count && !deadline.hasExpired())
+                QThread::msleep(200);
+        };
+        const int start = statusQueries(board);
+        waitTicks(start + warmup);
+        const qint64 base = processUsage(program.pid()).residentKb;
+        qint64 largest = base;
+        for (int i = 1; i <= samples; ++i) {
+            waitTicks(start + warmup + ticks * i / samples);
+            largest = std::max(largest, processUsage(program.pid()).residentKb);
+        }
+        printValue("resident memory growth over 10,000 readings ticks (after 1,000 warm-up)", "kB",
+                   spreadOf({double(largest - base)}), flatGoal);
+    }
+    {
+        QTemporaryDir dir;
+        SimulatorProcess board;
+        if (!startBoard(board))
+            return;
+        Relay program("the program");
+        if (!startProgramRelay(program, dir.path(), board))
+            return;
+        const auto cycles = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                RelayClient client;
+                const QByteArray line = "$IDN,1\n";
+                if (!client.connectTo(programRemotePort) || !client.exchange(line, line.size(), 10000)) {
+                    std::printf("    !! TCP client %d of %d was not served\n", i + 1, count);
+                    return false;
+                }
+            }
+            return true;
+        };
+        program.client.close(); // the cycles' clients take the program's attention in turn
+        if (!cycles(100))
+            return;
+        const qint64 base = processUsage(program.program->pid()).residentKb;
+        if (!cycles(1000))
+            return;
+        QThread::msleep(500);
+        printValue("resident memory growth over 1,000 TCP clients (after 100 warm-up)", "kB",
+                   spreadOf({double(processUsage(program.program->pid()).residentKb - base)}), flatGoal);
     }
 }
 
@@ -449,12 +981,21 @@ int main(int argc, char **argv)
         qputenv("RFC_BIN_DIR", RFC_DEFAULT_BIN_DIR);
 
     if (what == "floor") {
-        // floor <link> <rounds> <request>...: the callgrind reference, run under valgrind by the script.
+        // floor <link> <rounds> <request>...: the callgrind reference, run under valgrind by the script;
+        // only the rounds after the warm-up are counted.
         QList<QByteArray> lines;
         for (const QString &line : args.mid(3))
             lines << line.toUtf8() + "\n";
-        const double ms = runFloor(args.value(1), args.value(2).toInt(), 0, lines);
-        std::printf("floor: %.3f ms a round\n", ms);
+        QSerialPort port;
+        if (!openFloorPort(port, args.value(1)))
+            return 1;
+        runFloor(port, 20, 0, lines);
+        CALLGRIND_ZERO_STATS;
+        CALLGRIND_START_INSTRUMENTATION;
+        const FloorRun run = runFloor(port, args.value(2).toInt(), 0, lines);
+        CALLGRIND_STOP_INSTRUMENTATION;
+        CALLGRIND_DUMP_STATS;
+        std::printf("floor: %.3f ms a round\n", run.wallMs / std::max(1, args.value(2).toInt()));
         return 0;
     }
     if (what == "startup" || what == "all")
@@ -467,5 +1008,7 @@ int main(int argc, char **argv)
         benchRemote();
     if (what == "sweep" || what == "all")
         benchSweep();
+    if (what == "memory" || what == "all")
+        benchMemory();
     return 0;
 }

@@ -1,6 +1,9 @@
-// Link overhead per exchange: median round trip of serialWriteRead against sgsim with no reply
-// latency, next to the same exchange done with plain blocking write() and read() on the device.
+// Link overhead per exchange: round trips of serialWriteRead against a zero-latency sgsim, next to the same
+// exchange done with plain blocking write() and read() on a second, identical sgsim. The two sides run in
+// alternating blocks; each block gives its median, and the spread of the per-block ratios is printed. Two
+// replies: a short one, and one longer than the 63-byte read buffer, which the link reads in several passes.
 
+#include "benchreport.h"
 #include "simulator.h"
 #include "transport.h"
 
@@ -8,9 +11,9 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 
-#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -18,22 +21,18 @@
 namespace {
 
 constexpr int WARM_UP = 20;
-constexpr int ROUNDS = 500;
-const char REQUEST[] = "$ECG,1";
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+constexpr int BLOCKS = 15;
+constexpr int ROUNDS_PER_BLOCK = 100;
+// An identity long enough that the "$IDN" reply fills the 63-byte read buffer twice over.
+const char LONG_IDENTITY[] = "identity RF Control bench manufacturer with a long name,"
+                             "a model name long enough for three read passes,SN-0123456789-ABCDEFGHIJ";
 
 // One request and its reply line with blocking system calls only; false when the line broke off.
-bool plainRoundTrip(int fd)
+bool plainRoundTrip(int fd, const QByteArray &line)
 {
-    const char line[] = "$ECG,1\n";
-    if (::write(fd, line, sizeof line - 1) != static_cast<ssize_t>(sizeof line - 1))
+    if (::write(fd, line.constData(), size_t(line.size())) != line.size())
         return false;
-    char reply[256];
+    char reply[1024];
     size_t got = 0;
     while (got < sizeof reply) {
         const ssize_t n = ::read(fd, reply + got, sizeof reply - got);
@@ -46,6 +45,61 @@ bool plainRoundTrip(int fd)
     return false;
 }
 
+double median(std::vector<double> values)
+{
+    return spreadOf(std::move(values)).median;
+}
+
+struct Sides
+{
+    std::vector<double> linkUs, plainUs;
+    int replyBytes = 0;
+};
+
+// Both sides, block by block, the order reversed every other block so neither always goes first.
+bool measure(QSerialPort &port, int fd, const char *request, Sides &sides)
+{
+    const QString tx = QString::fromLatin1(request);
+    const QByteArray line = QByteArray(request) + "\n";
+    sides.replyBytes = serialWriteRead(port, tx, false).toUtf8().size();
+    for (int i = 0; i < WARM_UP; ++i) {
+        serialWriteRead(port, tx, false);
+        if (!plainRoundTrip(fd, line))
+            return false;
+    }
+    const auto linkBlock = [&] {
+        std::vector<double> us;
+        QElapsedTimer timer;
+        for (int i = 0; i < ROUNDS_PER_BLOCK; ++i) {
+            timer.start();
+            serialWriteRead(port, tx, false);
+            us.push_back(timer.nsecsElapsed() / 1000.0);
+        }
+        sides.linkUs.push_back(median(us));
+    };
+    const auto plainBlock = [&] {
+        std::vector<double> us;
+        QElapsedTimer timer;
+        for (int i = 0; i < ROUNDS_PER_BLOCK; ++i) {
+            timer.start();
+            if (!plainRoundTrip(fd, line))
+                return false;
+            us.push_back(timer.nsecsElapsed() / 1000.0);
+        }
+        sides.plainUs.push_back(median(us));
+        return true;
+    };
+    for (int b = 0; b < BLOCKS; ++b) {
+        if (b % 2)
+            linkBlock();
+        if (!plainBlock())
+            return false;
+        if (!(b % 2))
+            linkBlock();
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,59 +109,53 @@ int main(int argc, char **argv)
         qputenv("RFC_BIN_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
-    SimulatorProcess board;
-    if (!board.start()) {
+    // One board for each side: a serial port opened by QSerialPort is not shared.
+    SimulatorProcess linkBoard, plainBoard;
+    if (!linkBoard.start() || !plainBoard.start()) {
         std::fprintf(stderr, "link_bench: sgsim did not start\n");
         return 1;
     }
-
-    std::vector<double> linkUs;
-    {
-        QSerialPort port;
-        serial_Setup(port, board.linkPath());
-        if (!port.open(QIODevice::ReadWrite)) {
-            std::fprintf(stderr, "link_bench: cannot open %s\n", qPrintable(board.linkPath()));
+    for (SimulatorProcess *board : {&linkBoard, &plainBoard}) {
+        if (!board->command(QString::fromLatin1(LONG_IDENTITY))) {
+            std::fprintf(stderr, "link_bench: sgsim refused the long identity\n");
             return 1;
         }
-        QElapsedTimer timer;
-        for (int i = 0; i < WARM_UP + ROUNDS; ++i) {
-            timer.start();
-            serialWriteRead(port, QString::fromLatin1(REQUEST), false);
-            if (i >= WARM_UP)
-                linkUs.push_back(timer.nsecsElapsed() / 1000.0);
-        }
-        port.close();
     }
 
-    std::vector<double> plainUs;
-    {
-        const int fd = ::open(board.linkPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
-        if (fd < 0) {
-            std::fprintf(stderr, "link_bench: cannot open the device for the reference\n");
+    QSerialPort port;
+    serial_Setup(port, linkBoard.linkPath());
+    if (!port.open(QIODevice::ReadWrite)) {
+        std::fprintf(stderr, "link_bench: cannot open %s\n", qPrintable(linkBoard.linkPath()));
+        return 1;
+    }
+    const int fd = ::open(plainBoard.linkPath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        std::fprintf(stderr, "link_bench: cannot open the device for the reference\n");
+        return 1;
+    }
+    termios mode{};
+    tcgetattr(fd, &mode);
+    cfmakeraw(&mode);
+    tcsetattr(fd, TCSANOW, &mode);
+
+    std::printf("%d blocks of %d round trips per side, alternating (after %d warm-up rounds)\n", BLOCKS,
+                ROUNDS_PER_BLOCK, WARM_UP);
+    for (const char *request : {"$ECG,1", "$IDN,1"}) {
+        Sides sides;
+        if (!measure(port, fd, request, sides)) {
+            std::fprintf(stderr, "link_bench: reference exchange failed\n");
             return 1;
         }
-        termios mode{};
-        tcgetattr(fd, &mode);
-        cfmakeraw(&mode);
-        tcsetattr(fd, TCSANOW, &mode);
-        QElapsedTimer timer;
-        for (int i = 0; i < WARM_UP + ROUNDS; ++i) {
-            timer.start();
-            if (!plainRoundTrip(fd)) {
-                std::fprintf(stderr, "link_bench: reference exchange failed\n");
-                return 1;
-            }
-            if (i >= WARM_UP)
-                plainUs.push_back(timer.nsecsElapsed() / 1000.0);
-        }
-        ::close(fd);
+        const QByteArray figure =
+            QString("%1 (reply of %2 bytes%3)")
+                .arg(QString::fromLatin1(request))
+                .arg(sides.replyBytes)
+                .arg(sides.replyBytes > SG_READ_BUFFER_SIZE ? ", several 63-byte read passes" : "")
+                .toUtf8();
+        printRatio(figure.constData(), "us", "serialWriteRead", spreadOf(sides.linkUs), "plain write/read",
+                   spreadOf(sides.plainUs), spreadOf(ratiosOf(sides.linkUs, sides.plainUs)), Goal());
     }
-
-    const double link = median(linkUs);
-    const double plain = median(plainUs);
-    std::printf("rounds per method:            %d (after %d warm-up)\n", ROUNDS, WARM_UP);
-    std::printf("serialWriteRead median:       %.1f us\n", link);
-    std::printf("plain write/read median:      %.1f us\n", plain);
-    std::printf("ratio (link / plain):         %.2f\n", link / plain);
+    ::close(fd);
+    port.close();
     return 0;
 }
