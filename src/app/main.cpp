@@ -1,5 +1,6 @@
 #include "confighandler.h"
 #include "mainwindow.h"
+#include "quitsignals.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -7,6 +8,9 @@
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    // Before the window exists, so a signal during the board start-up (which may switch RF on) still
+    // ends through the window's teardown.
+    quitOnTerminationSignals();
     MainWindow w;
 
     qDebug() << "Main: [Reading config file]";
@@ -26,5 +30,8 @@ int main(int argc, char **argv)
     qDebug() << "\n\nGUI Initialization complete.\n";
     qDebug() << "============================\n";
 
+    // A signal that came while the start-up blocked the event loop: no loop to quit, so none is started.
+    if (terminationSignalReceived())
+        return 0;
     return a.exec();
 }
