@@ -14,8 +14,10 @@ int main(int argc, char **argv)
     MainWindow w;
 
     qDebug() << "Main: [Reading config file]";
-    // Lives until the process ends, like the main window's own configuration object.
-    ConfigHandler *config = new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
+    // Lives until the process ends, like the main window's own configuration object; held by a static
+    // so it stays reachable when main returns (a signal's orderly end), not a leak.
+    static ConfigHandler *const config =
+        new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
 
     if (config->get_fullscreen_enabled())
         w.showFullScreen();
