@@ -16,15 +16,17 @@ namespace {
 // Text conversions of the getters. Text that does not convert reads as 0.
 bool textToBool(const QString &text) { return text.toInt(nullptr, 10) != 0; }
 int textToInt(const QString &text) { return text.toInt(nullptr, 10); }
-double textToReal(const QString &text) { return text.toDouble(); }
+// Qt also reads "nan", "inf" and overflowing numbers such as "1e999"; none is a decimal number, so
+// they read as 0 like any other text that is not one.
+double textToReal(const QString &text) { return finiteOr(text.toDouble(), 0); }
 QString textAsIs(const QString &text) { return text; }
-bool realToBool(const QString &text) { return text.toDouble() != 0.0; }
+bool realToBool(const QString &text) { return textToReal(text) != 0.0; }
 double intToReal(const QString &text) { return text.toInt(nullptr, 10); }
 
 int realToInt(const QString &text)
 {
-    const double value = std::trunc(text.toDouble());
-    // Outside the int range (or not a number) reads as 0, like an unreadable integer.
+    const double value = std::trunc(textToReal(text));
+    // Outside the int range reads as 0, like an unreadable integer.
     if (!(value >= -2147483648.0 && value <= 2147483647.0))
         return 0;
     return static_cast<int>(value);

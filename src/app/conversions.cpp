@@ -13,6 +13,11 @@ QString zeroChopper(QString input)
     return input;
 }
 
+double finiteOr(double value, double fallback)
+{
+    return std::isfinite(value) ? value : fallback;
+}
+
 double convert_dbm_to_watt(double value_in_dBm)
 {
     return std::pow(10.0, value_in_dBm * 0.1) * 0.001;

@@ -9,6 +9,10 @@
 // without "." is returned unchanged.
 QString zeroChopper(QString input);
 
+// The value when it is a finite number, otherwise the fallback: NaN and the infinities never stand for
+// a setting.
+double finiteOr(double value, double fallback);
+
 double convert_dbm_to_watt(double value_in_dBm);
 double convert_watt_to_dbm(double value_in_watt);
 double convert_percent_to_dB(double percent);

@@ -1,5 +1,6 @@
 #include "confighandler.h"
 #include "mainwindow.h"
+#include "quitsignals.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -7,11 +8,16 @@
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    // Before the window exists, so a signal during the board start-up (which may switch RF on) still
+    // ends through the window's teardown.
+    quitOnTerminationSignals();
     MainWindow w;
 
     qDebug() << "Main: [Reading config file]";
-    // Lives until the process ends, like the main window's own configuration object.
-    ConfigHandler *config = new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
+    // Lives until the process ends, like the main window's own configuration object; held by a static
+    // so it stays reachable when main returns (a signal's orderly end), not a leak.
+    static ConfigHandler *const config =
+        new ConfigHandler(QCoreApplication::applicationDirPath() + "/config.txt");
 
     if (config->get_fullscreen_enabled())
         w.showFullScreen();
@@ -26,5 +32,8 @@ int main(int argc, char **argv)
     qDebug() << "\n\nGUI Initialization complete.\n";
     qDebug() << "============================\n";
 
+    // A signal that came while the start-up blocked the event loop: no loop to quit, so none is started.
+    if (terminationSignalReceived())
+        return 0;
     return a.exec();
 }

@@ -18,9 +18,20 @@ QString request(const char *keyword, const QString &channel, const QStringList &
     return line;
 }
 
+// A request with an argument that has no text (a value that is not a finite number) is not sent: the
+// board would read "nan" or "inf" as some setting of its own, and substituting a number (0 dB
+// attenuation is full gain) could be worse. The caller gets a refusal in place of the board's reply,
+// which its reply checker shows to the operator and answers by reading the setting back.
 QString send(QSerialPort &serial, const char *keyword, const QString &channel, const QStringList &arguments,
              bool output_to_console)
 {
+    for (const QString &argument : arguments) {
+        if (argument.isNull()) {
+            const QString refusal = request(keyword, channel) + QLatin1String(NOT_SENT_TEXT);
+            qDebug().noquote() << refusal;
+            return refusal;
+        }
+    }
     return serialWriteRead(serial, request(keyword, channel, arguments), output_to_console);
 }
 
@@ -62,6 +73,8 @@ QString requestInt(int value)
 
 QString requestTrunc(double value)
 {
+    if (!std::isfinite(value))
+        return QString();
     const double truncated = std::trunc(value);
     // Only values a 64-bit integer holds convert; anything else keeps Qt's own text instead of
     // an undefined conversion.
@@ -72,12 +85,12 @@ QString requestTrunc(double value)
 
 QString requestG6(double value)
 {
-    return QString::number(value, 'g', 6);
+    return std::isfinite(value) ? QString::number(value, 'g', 6) : QString();
 }
 
 QString requestF1(double value)
 {
-    return QString::number(value, 'f', 1);
+    return std::isfinite(value) ? QString::number(value, 'f', 1) : QString();
 }
 
 // Set commands and actions.
@@ -91,6 +104,14 @@ QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input)
 {
     qDebug().noquote() << "setRF enable:" << boolText(input);
     return send(serial, "ECS", channel, {requestBool(input)}, true);
+}
+
+void serial_setRF_off_unanswered(QSerialPort &serial, QString channel)
+{
+    qDebug().noquote() << "setRF enable:" << boolText(false) << "(before exit, no reply awaited)";
+    // No drain and no read: only the write and its bounded wait, so nothing here can fail into the
+    // lost-reply path.
+    serialWrite(serial, request("ECS", channel, {requestBool(false)}), true);
 }
 
 QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input)

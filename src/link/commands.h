@@ -8,16 +8,24 @@
 // sends it through serialWriteRead and returns the board's raw reply unjudged (the power readings
 // parse their own reply; PWM triggering answers modes 2 and 3 itself).
 
-// Argument formats of the request lines.
+// Argument formats of the request lines. The real formats give the null text for a value that is not a
+// finite number (NaN, infinity); a command with such an argument is not sent and returns, instead of a
+// reply, its keyword and channel followed by NOT_SENT_TEXT (no ",OK", no line end).
 QString requestBool(bool value);    // "1" / "0"
 QString requestInt(int value);      // decimal integer
 QString requestTrunc(double value); // truncated toward zero, as an integer
 QString requestG6(double value);    // six significant digits, Qt's 'g' form
 QString requestF1(double value);    // exactly one decimal
 
+inline constexpr const char *NOT_SENT_TEXT = ",not sent: value is not a finite number";
+
 // Set commands and actions.
 QString serial_setChannel(QSerialPort &serial, QString channel);
 QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input);
+// The RF-off request "$ECS,channel,0" written on its own: no drain before it, no reply awaited, at most
+// the transport's write wait (250 ms) for the bytes to go out. For the last moment before the program
+// ends, when a full exchange could hang or fail again.
+void serial_setRF_off_unanswered(QSerialPort &serial, QString channel);
 QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input);
 QString serial_set_PA_type(QSerialPort &serial, QString channel, int PA_type);
 QString serial_set_clock_source(QSerialPort &serial, QString channel, int clock_source);

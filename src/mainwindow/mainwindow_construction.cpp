@@ -144,6 +144,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // Board channel.
     channel_select = config->get_channel_select();
 
+    // A fatal exit from here on (lost reply, reply of two lines, reset refused, board not recognised)
+    // first writes one RF-off request, so a board that stopped answering properly is not left
+    // radiating. The power menu's exit (status 0) has already read RF back as off.
+    setBeforeExitHook([this](int status) {
+        if (status != 0 && SG_port.isOpen())
+            serial_setRF_off_unanswered(SG_port, channel_select);
+    });
+
     // Made before the board start-up: a reply of several lines during the start-up must end the
     // program as it does later, not pass unnoticed because nothing is connected yet.
     connect(this, SIGNAL(buffer_fillup_detected()), this, SLOT(buffer_fillup_handler()));
@@ -240,6 +248,7 @@ MainWindow::~MainWindow()
     }
     SG_port.close();
     RCM_port.close();
+    setBeforeExitHook(nullptr);
     // Remote clients still connected are closed with the window's children, after the form is gone.
     release_remote_sockets();
     // The keypad editor and the supervisor point into the form and the board port, so they go first.

@@ -24,6 +24,19 @@ constexpr double SWP_step_max = 100000000;      // Hz
 // the step computation from dividing by zero or a negative number.
 constexpr double SWP_points_min = 2;
 
+// Lower-limit tests. A NaN (a read-back that overflowed, the dBm form of a negative watt value) passes
+// no ordering test, so written plainly it would slip through every clamp and reach the board; here it
+// counts as below every lower limit and takes that limit.
+bool below(double value, double low)
+{
+    return !(value >= low);
+}
+
+bool atOrBelow(double value, double low)
+{
+    return !(value > low);
+}
+
 // The limit rounded to 6 decimals through its trimmed fixed-notation text.
 double roundedLimit(double limit)
 {
@@ -49,20 +62,24 @@ struct PowerLimits
         dbm_max = has_dbm_max ? convert_watt_to_dbm(watt_max) : 0;
     }
 
+    // Without a limit on the side it falls to, a value that is not finite becomes 0 (0 W, 0 dBm = 1 mW):
+    // the least power among the values that can be sent.
     void clampWatt(double &value) const
     {
         if (has_watt_max && value > watt_max)
             value = roundedLimit(watt_max);
-        else if (has_watt_min && value < watt_min)
+        else if (has_watt_min && below(value, watt_min))
             value = roundedLimit(watt_min);
+        value = finiteOr(value, 0);
     }
 
     void clampDbm(double &value) const
     {
         if (has_dbm_max && value > dbm_max)
             value = roundedLimit(dbm_max);
-        else if (has_dbm_min && value < dbm_min)
+        else if (has_dbm_min && below(value, dbm_min))
             value = roundedLimit(dbm_min);
+        value = finiteOr(value, 0);
     }
 };
 
@@ -82,12 +99,13 @@ double minimumDutyCycle(double PWM_freq_value, double pulse_length_ns)
     return std::round(percent);
 }
 
-// Keeps a value inside [low, high]: the upper test first, the lower only when it passes.
+// Keeps a value inside [low, high]: the upper test first, the lower only when it passes (a NaN takes
+// the lower limit).
 void clampPlain(double &value, double low, double high)
 {
     if (value > high)
         value = high;
-    else if (value < low)
+    else if (below(value, low))
         value = low;
 }
 
@@ -110,8 +128,10 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     // Frequency.
     clampPlain(w.freq_value, frequency_min, frequency_max);
 
-    // Phase: above 360 wraps, exactly 360 stays.
-    if (w.phase_value > phase_wrap)
+    // Phase: above 360 wraps, exactly 360 stays; a value that is not finite cannot wrap and becomes 0.
+    if (!std::isfinite(w.phase_value))
+        w.phase_value = 0;
+    else if (w.phase_value > phase_wrap)
         w.phase_value = std::fmod(w.phase_value, phase_wrap);
     else if (w.phase_value < 0)
         w.phase_value = 0;
@@ -119,7 +139,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     // PWM frequency.
     const int PWM_frequency_min = config->get_PWM_frequency_min();
     const int PWM_frequency_max = config->get_PWM_frequency_max();
-    if (w.PWM_freq_value < PWM_frequency_min)
+    if (below(w.PWM_freq_value, PWM_frequency_min))
         w.PWM_freq_value = PWM_frequency_min;
     if (w.PWM_freq_value > PWM_frequency_max)
         w.PWM_freq_value = PWM_frequency_max;
@@ -131,7 +151,7 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
         w.PWM_duty_cycle_min = minimumDutyCycle(w.PWM_freq_value, config->get_PWM_minimum_pulse_length_ns());
     if (w.PWM_duty_cycle_value > duty_cycle_max) {
         w.PWM_duty_cycle_value = duty_cycle_max;
-    } else if (w.PWM_duty_cycle_value < w.PWM_duty_cycle_min) {
+    } else if (below(w.PWM_duty_cycle_value, w.PWM_duty_cycle_min)) {
         w.show_notification("Duty cycle must exceed " + shortNumber(w.PWM_duty_cycle_min) + "% at " +
                                 shortNumber(w.PWM_freq_value) + "Hz PWM frequency.",
                             MainWindow::default_notification_time);
@@ -144,21 +164,21 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     if (startup) {
         if (w.DLL_freqLimit_UP_value > DLL_max)
             w.DLL_freqLimit_UP_value = DLL_max;
-        else if (w.DLL_freqLimit_UP_value <= DLL_min)
+        else if (atOrBelow(w.DLL_freqLimit_UP_value, DLL_min))
             w.DLL_freqLimit_UP_value = DLL_min + DLL_window_min_span;
-        if (w.DLL_freqLimit_DOWN_value < DLL_min)
+        if (below(w.DLL_freqLimit_DOWN_value, DLL_min))
             w.DLL_freqLimit_DOWN_value = DLL_min;
         else if (w.DLL_freqLimit_DOWN_value >= DLL_max)
             w.DLL_freqLimit_DOWN_value = DLL_max - DLL_window_min_span;
-        if (w.DLL_freqLimit_UP_value <= w.DLL_freqLimit_DOWN_value)
+        if (atOrBelow(w.DLL_freqLimit_UP_value, w.DLL_freqLimit_DOWN_value))
             w.DLL_freqLimit_UP_value = w.DLL_freqLimit_DOWN_value + DLL_window_min_span;
     } else if (edited == w.ui->pushButton_DLL_frequency_limit_upper_1) {
         if (w.DLL_freqLimit_UP_value > DLL_max)
             w.DLL_freqLimit_UP_value = DLL_max;
-        else if (w.DLL_freqLimit_UP_value <= w.DLL_freqLimit_DOWN_value)
+        else if (atOrBelow(w.DLL_freqLimit_UP_value, w.DLL_freqLimit_DOWN_value))
             w.DLL_freqLimit_UP_value = w.DLL_freqLimit_DOWN_value + DLL_window_min_span;
     } else if (edited == w.ui->pushButton_DLL_frequency_limit_lower_1) {
-        if (w.DLL_freqLimit_DOWN_value < DLL_min)
+        if (below(w.DLL_freqLimit_DOWN_value, DLL_min))
             w.DLL_freqLimit_DOWN_value = DLL_min;
         else if (w.DLL_freqLimit_DOWN_value >= w.DLL_freqLimit_UP_value)
             w.DLL_freqLimit_DOWN_value = w.DLL_freqLimit_UP_value - DLL_window_min_span;
@@ -168,11 +188,11 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     clampPlain(w.DLL_freq_start_value, w.DLL_freqLimit_DOWN_value, w.DLL_freqLimit_UP_value);
     clampPlain(w.DLL_freq_step_value, config->get_DLL_freqLimit_step(),
                w.DLL_freqLimit_UP_value - w.DLL_freqLimit_DOWN_value);
-    if (w.DLL_threshold_value < 0)
+    if (below(w.DLL_threshold_value, 0))
         w.DLL_threshold_value = 0;
     else if (w.DLL_threshold_value > w.DLL_threshold_max)
         w.DLL_threshold_value = w.DLL_threshold_max;
-    if (w.DLL_main_delay_value < w.DLL_main_delay_min)
+    if (below(w.DLL_main_delay_value, w.DLL_main_delay_min))
         w.DLL_main_delay_value = w.DLL_main_delay_min;
     else if (w.DLL_main_delay_value > w.DLL_main_delay_max)
         w.DLL_main_delay_value = w.DLL_main_delay_max;
@@ -183,33 +203,33 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     if (startup) {
         if (w.ALL_freqLimit_UP_value > ALL_max)
             w.ALL_freqLimit_UP_value = ALL_max;
-        else if (w.ALL_freqLimit_UP_value <= ALL_min)
+        else if (atOrBelow(w.ALL_freqLimit_UP_value, ALL_min))
             w.ALL_freqLimit_UP_value = ALL_min + ALL_window_min_span;
-        if (w.ALL_freqLimit_DOWN_value < ALL_min)
+        if (below(w.ALL_freqLimit_DOWN_value, ALL_min))
             w.ALL_freqLimit_DOWN_value = ALL_min;
         else if (w.ALL_freqLimit_DOWN_value >= ALL_max)
             w.ALL_freqLimit_DOWN_value = ALL_max - ALL_window_min_span;
-        if (w.ALL_freqLimit_UP_value <= w.ALL_freqLimit_DOWN_value)
+        if (atOrBelow(w.ALL_freqLimit_UP_value, w.ALL_freqLimit_DOWN_value))
             w.ALL_freqLimit_UP_value = w.ALL_freqLimit_DOWN_value + ALL_window_min_span;
     } else if (edited == w.ui->pushButton_ALL_frequency_limit_upper_1) {
         if (w.ALL_freqLimit_UP_value > ALL_max)
             w.ALL_freqLimit_UP_value = ALL_max;
-        else if (w.ALL_freqLimit_UP_value <= w.ALL_freqLimit_DOWN_value)
+        else if (atOrBelow(w.ALL_freqLimit_UP_value, w.ALL_freqLimit_DOWN_value))
             w.ALL_freqLimit_UP_value = w.ALL_freqLimit_DOWN_value + ALL_window_min_span;
     } else if (edited == w.ui->pushButton_ALL_frequency_limit_lower_1) {
-        if (w.ALL_freqLimit_DOWN_value < ALL_min)
+        if (below(w.ALL_freqLimit_DOWN_value, ALL_min))
             w.ALL_freqLimit_DOWN_value = ALL_min;
         else if (w.ALL_freqLimit_DOWN_value >= w.ALL_freqLimit_UP_value)
             w.ALL_freqLimit_DOWN_value = w.ALL_freqLimit_UP_value - ALL_window_min_span;
     }
 
     // ALL threshold and detector attenuations.
-    if (w.ALL_threshold_value < 0)
+    if (below(w.ALL_threshold_value, 0))
         w.ALL_threshold_value = 0;
     else if (w.ALL_threshold_value > ALL_threshold_max)
         w.ALL_threshold_value = ALL_threshold_max;
     for (double *attenuation : {&w.DVGA_attenuation_forward, &w.DVGA_attenuation_reflected}) {
-        if (*attenuation < 0)
+        if (below(*attenuation, 0))
             *attenuation = 0;
         else if (*attenuation > DVGA_attenuation_max)
             *attenuation = DVGA_attenuation_max;
@@ -219,23 +239,23 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     if (startup) {
         if (w.SWP_stop_freq > frequency_max)
             w.SWP_stop_freq = frequency_max;
-        else if (w.SWP_stop_freq <= frequency_min)
+        else if (atOrBelow(w.SWP_stop_freq, frequency_min))
             w.SWP_stop_freq = frequency_min + SWP_window_min_span;
-        if (w.SWP_start_freq < frequency_min)
+        if (below(w.SWP_start_freq, frequency_min))
             w.SWP_start_freq = frequency_min;
         else if (w.SWP_start_freq >= frequency_max)
             w.SWP_start_freq = frequency_max - SWP_window_min_span;
-        if (w.SWP_stop_freq <= w.SWP_start_freq)
+        if (atOrBelow(w.SWP_stop_freq, w.SWP_start_freq))
             w.SWP_stop_freq = w.SWP_start_freq + SWP_window_min_span;
     } else if (edited == w.ui->pushButton_SWP_start_frequency_1) {
-        if (w.SWP_start_freq < frequency_min)
+        if (below(w.SWP_start_freq, frequency_min))
             w.SWP_start_freq = frequency_min;
         else if (w.SWP_start_freq >= w.SWP_stop_freq)
             w.SWP_start_freq = w.SWP_stop_freq - SWP_window_min_span;
     } else if (edited == w.ui->pushButton_SWP_stop_frequency_1) {
         if (w.SWP_stop_freq > frequency_max)
             w.SWP_stop_freq = frequency_max;
-        else if (w.SWP_stop_freq <= w.SWP_start_freq)
+        else if (atOrBelow(w.SWP_stop_freq, w.SWP_start_freq))
             w.SWP_stop_freq = w.SWP_start_freq + SWP_window_min_span;
     }
 
@@ -245,7 +265,8 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     } else {
         const double points = std::max(w.SWP_maximum_measure_points, SWP_points_min);
         const double span = w.SWP_stop_freq - w.SWP_start_freq;
-        if (span / w.SWP_step_freq + 1 > points) {
+        // A step that is not a number gives no point count and is computed like one giving too many.
+        if (!(span / w.SWP_step_freq + 1 <= points)) {
             const double step_MHz = span / (points - 1) * 1e-6;
             w.SWP_step_freq = QString::number(step_MHz, 'f', 2).toDouble() * 1000000;
             w.show_notification("Cannot sweep more than " + shortNumber(points) +

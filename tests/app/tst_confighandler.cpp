@@ -189,6 +189,13 @@ void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero_data()
     QTest::newRow("PWM min with point") << QByteArray("PWM_frequency_min = 1500.5") << "get_PWM_frequency_min" << QVariant(0);
     QTest::newRow("refresh rate truncates") << QByteArray("PWM_refresh_rate = -7.9") << "get_PWM_refresh_rate" << QVariant(-7.0);
     QTest::newRow("FFWD override with point") << QByteArray("FFWD_attenuation_override = 5.5") << "get_FFWD_attenuation_override" << QVariant(0.0);
+    // Qt's number reading takes these too; none is a decimal number, so each reads as 0.
+    for (const char *text : {"nan", "NaN", "inf", "-inf", "1e999", "-1e999"}) {
+        QTest::newRow(qPrintable(QString("real %1 reads as 0").arg(text)))
+            << QByteArray("frequency_value = ") + text << "get_frequency_value" << QVariant(0.0);
+    }
+    QTest::newRow("watt 1e999 reads as 0") << QByteArray("power_watt_value = 1e999") << "get_power_watt_value" << QVariant(0.0);
+    QTest::newRow("DLL nan is off") << QByteArray("DLL_enabled = nan") << "get_DLL_enabled" << QVariant(false);
     QTest::newRow("misspelt magnitude key is unknown") << QByteArray("AIS_magnitude_max = 9") << "get_AIS_magnitude_max" << QVariant(0.0);
     QTest::newRow("magitude key is the real one") << QByteArray("AIS_magitude_max = 9") << "get_AIS_magnitude_max" << QVariant(9.0);
 }

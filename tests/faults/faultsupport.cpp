@@ -8,7 +8,16 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <csignal>
+
 namespace faults {
+
+namespace {
+const QString configEntry = QStringLiteral("config ");
+const QString signalEntry = QStringLiteral("signal ");
+const QString waitEntry = QStringLiteral("wait ");
+const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+} // namespace
 
 void addBoardScenarioColumns()
 {
@@ -35,10 +44,15 @@ void runBoardScenario()
 
     SimulatorProcess board;
     QVERIFY(board.start());
-    for (const QString &command : beforeStart)
-        QVERIFY2(board.command(command), qPrintable(command));
+    QString extraConfig;
+    for (const QString &command : beforeStart) {
+        if (command.startsWith(configEntry))
+            extraConfig += command.mid(configEntry.size()) + "\n";
+        else
+            QVERIFY2(board.command(command), qPrintable(command));
+    }
     ProgramRun run;
-    run.writeFile("config.txt", programConfig(board.linkPath()));
+    run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
 
     int firstRequest = 0;
@@ -51,8 +65,17 @@ void runBoardScenario()
         firstRequest = requestLines(board).size();
         outputFrom = run.output().size();
         sinceFault.restart();
-        for (const QString &command : duringRun)
-            QVERIFY2(board.command(command), qPrintable(command));
+        for (const QString &command : duringRun) {
+            if (command.startsWith(signalEntry)) {
+                const int number = signalNumbers.value(command.mid(signalEntry.size()));
+                QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0,
+                         qPrintable(command));
+            } else if (command.startsWith(waitEntry)) {
+                QTest::qWait(command.mid(waitEntry.size()).toInt());
+            } else {
+                QVERIFY2(board.command(command), qPrintable(command));
+            }
+        }
     }
     const auto failure = [&](const QString &what) {
         return (what + "\n--- console:\n" + run.output().mid(outputFrom).right(4000) +
@@ -97,6 +120,8 @@ void runBoardScenario()
         QVERIFY2(run.running(), failure("program ended").constData());
         for (const QString &title : boxes + neverShown)
             QVERIFY2(!run.windowExists(title), failure("box left open: " + title).constData());
+        const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
+        QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
     } else {
         QVERIFY(!run.crashed());
         QCOMPARE(run.exitCode(), exitStatus);

@@ -39,11 +39,21 @@ inline bool requestMatches(const QString &line, const QString &entry)
     return line == entry || line.startsWith(entry + ",");
 }
 
-// Empty when `expected` appears in `actual` in this order; otherwise the first one missing.
+// An entry of a row's requests that begins with this names a text no request may hold.
+inline const QString neverRequested = QStringLiteral("!");
+
+// Empty when `expected` appears in `actual` in this order and no request holds a text that an entry
+// beginning with neverRequested names; otherwise the first entry not met.
 inline QString missingInOrder(const QStringList &actual, const QStringList &expected)
 {
     int from = 0;
     for (const QString &entry : expected) {
+        if (entry.startsWith(neverRequested)) {
+            for (const QString &line : actual)
+                if (line.contains(entry.mid(neverRequested.size())))
+                    return entry + " (" + line + ")";
+            continue;
+        }
         while (from < actual.size() && !requestMatches(actual[from], entry))
             ++from;
         if (from == actual.size())
@@ -62,6 +72,8 @@ inline QString missingText(const QString &text, const QStringList &expected)
 }
 
 // The columns of a board fault table, and the runner a test function calls for the current row.
+// Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
+// config.txt) and "duringRun" may hold "signal TERM|INT|HUP" (sent to the program) and "wait MS".
 void addBoardScenarioColumns();
 void runBoardScenario();
 

@@ -35,10 +35,12 @@ void TestFaultsReplies::bad_reply_shows_the_operator_what_the_program_does_data(
             << QStringList{fillUp, packetLoss} << keepsRunning << startupTimeoutMs;
     }
 
-    // A set command answered with two lines: fill-up box, then status 255, also when one line is OK.
-    QTest::newRow("two-line reply to a set command: fill-up box, status 255")
+    // A set command answered with two lines: fill-up box, then one RF-off request, unanswered, and
+    // status 255, also when one line is OK.
+    QTest::newRow("two-line reply to a set command: fill-up box, RF off sent, status 255")
         << QStringList{"reply FCS $FCS,1,ERR\\r\\n$FCS,1,OK\\r\\n"} << QStringList() << QStringList{fillUp}
-        << QStringList() << QStringList{"$FCS"} << QStringList{packetLoss} << 255 << startupTimeoutMs;
+        << QStringList() << QStringList{"$FCS", "$ECS,1,0"} << QStringList{packetLoss} << 255
+        << startupTimeoutMs;
 
     // Unsolicited text before a reply is drained and shown, the reply itself still read.
     QTest::newRow("junk before a reply: drained, logged, carry on")

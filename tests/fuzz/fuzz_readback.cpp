@@ -1,5 +1,7 @@
 // Every read-back parser of the main window against board replies from the fuzz input: the first
-// byte picks the parser, the rest is the board's reply to that parser's query.
+// byte picks the parser (its remainder by the number of parsers) and how the reply arrives (its
+// quotient, see fuzz::Delivery: in pieces, with or without a line end); the rest is the board's reply
+// to that parser's query.
 #include "fakeboard.h"
 #include "fuzzsupport.h"
 #include "mainwindow.h"
@@ -50,14 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MainWindow *w = fuzz::window();
     if (!w)
         return 0;
-    const ReadBack &readBack = READ_BACKS[data[0] % (sizeof READ_BACKS / sizeof READ_BACKS[0])];
+    constexpr size_t count = sizeof READ_BACKS / sizeof READ_BACKS[0];
+    const ReadBack &readBack = READ_BACKS[data[0] % count];
+    const fuzz::Delivery delivery = fuzz::deliveryFrom(static_cast<uint8_t>(data[0] / count));
 
-    // A reply without a line end would take the lost-reply path (boxes, reconnect with one-second
-    // pauses), which the fault scenarios cover; here every reply is completed.
-    QString reply = fuzz::inputText(data + 1, size - 1);
-    if (!reply.contains(QStringLiteral("\r\n")))
-        reply += QStringLiteral("\r\n");
-    fuzz::board()->setReply(QString::fromLatin1(readBack.keyword), reply);
+    // The first answer arrives as the input says; asked again (the resend after a lost reply, a
+    // parser's second query) the board answers the same text as one completed line.
+    const QString reply = fuzz::inputText(data + 1, size - 1);
+    const QString keyword = QString::fromLatin1(readBack.keyword);
+    fuzz::board()->clearQueuedReplies();
+    fuzz::board()->queueReplyPieces(keyword, fuzz::replyPieces(reply, delivery), fuzz::pieceGapMicroseconds);
+    fuzz::board()->setReply(keyword, fuzz::completedReply(reply));
     try {
         readBack.parse(*w);
         w->update_labels();

@@ -1,5 +1,7 @@
 // The board's replies to the supervisor's status and RF-state queries come from the fuzz input; one
-// supervision cycle parses them, signals what changed and clears the board's error word.
+// supervision cycle parses them, signals what changed and clears the board's error word. An input
+// that begins with a control byte (below " ") has it choose how both replies arrive (fuzz::Delivery:
+// in pieces, with or without a line end); otherwise they arrive whole and completed.
 #include "fakeboard.h"
 #include "fuzzsupport.h"
 #include "statuscheck.h"
@@ -11,17 +13,9 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
-
-// A line the transport accepts as complete: a reply without a line end would take the lost-reply
-// path (boxes, a reconnect with one-second pauses), which the fault scenarios cover.
-QString completedReply(QString reply)
-{
-    if (!reply.contains(QStringLiteral("\r\n")))
-        reply += QStringLiteral("\r\n");
-    return reply;
-}
 
 struct Supervisor
 {
@@ -54,14 +48,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!supervisor.checker)
         return 0;
 
-    // The input up to its first line end answers the status query, the rest the RF-state query.
+    fuzz::Delivery delivery;
+    if (size > 0 && data[0] < ' ') {
+        delivery = fuzz::deliveryFrom(data[0]);
+        ++data;
+        --size;
+    }
+    // The input up to its first line end answers the status query, the rest the RF-state query. Asked
+    // again (the resend after a lost reply) the board answers each as one completed line.
     const QString text = fuzz::inputText(data, size);
     const int split = text.indexOf(QStringLiteral("\r\n"));
     const QString statusReply = split < 0 ? text : text.left(split + 2);
     const QString rfReply = split < 0 ? text : text.mid(split + 2);
+    supervisor.board.waitUntilAnswered(100);
     supervisor.board.clearRequests();
-    supervisor.board.setReply(QStringLiteral("ST"), completedReply(statusReply));
-    supervisor.board.setReply(QStringLiteral("ECG"), completedReply(rfReply));
+    supervisor.board.clearQueuedReplies();
+    supervisor.port.readAll();
+    supervisor.port.clear(QSerialPort::AllDirections);
+    for (const auto &[keyword, reply] :
+         {std::pair{QStringLiteral("ST"), statusReply}, std::pair{QStringLiteral("ECG"), rfReply}}) {
+        supervisor.board.queueReplyPieces(keyword, fuzz::replyPieces(reply, delivery),
+                                          fuzz::pieceGapMicroseconds);
+        supervisor.board.setReply(keyword, fuzz::completedReply(reply));
+    }
 
     try {
         supervisor.checker->poll_SG_error();

@@ -61,6 +61,38 @@ QString inputText(const uint8_t *data, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<int>(size));
 }
 
+Delivery deliveryFrom(uint8_t byte)
+{
+    return Delivery{1 + ((byte >> 1) & 7), (byte & 1) == 0};
+}
+
+QString completedReply(QString reply)
+{
+    if (!reply.contains(QStringLiteral("\r\n")))
+        reply += QStringLiteral("\r\n");
+    return reply;
+}
+
+QList<QByteArray> replyPieces(QString reply, const Delivery &delivery)
+{
+    if (delivery.completeLineEnd || reply.isEmpty())
+        reply = completedReply(reply);
+    const QByteArray bytes = reply.toUtf8();
+    const int lineEnd = bytes.indexOf("\r\n");
+    const int cutSpan = lineEnd < 0 ? bytes.size() : lineEnd + 2;
+    QList<QByteArray> pieces;
+    int from = 0;
+    for (int i = 1; i < delivery.pieces; ++i) {
+        const int to = cutSpan * i / delivery.pieces;
+        if (to > from) {
+            pieces << bytes.mid(from, to - from);
+            from = to;
+        }
+    }
+    pieces << bytes.mid(from);
+    return pieces;
+}
+
 namespace {
 
 BoardWindow *boardWindow()
@@ -96,6 +128,9 @@ void quietBoardLine()
     BoardWindow *bw = boardWindow();
     if (!bw)
         return;
+    // A request the window wrote without reading its reply (the RF-off before a fatal exit) is
+    // answered first, so its reply is dropped here and not read as the next input's.
+    bw->board->waitUntilAnswered(100);
     bw->board->clearRequests();
     bw->boxes.clear();
     QSerialPort &port = bw->window->SG_port;
@@ -104,3 +139,7 @@ void quietBoardLine()
 }
 
 } // namespace fuzz
+
+// The program's pauses in the fuzz targets: none (linked in place of QThread::msleep, see
+// fuzzers' CMake). The waits for input keep their bounds, so every path still ends.
+extern "C" void __wrap__ZN7QThread6msleepEm(unsigned long) {}

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
 
 using Call = std::function<QString(QSerialPort &)>;
 Q_DECLARE_METATYPE(Call)
@@ -30,6 +31,8 @@ private slots:
     void argumentFormats();
     void requestLine_data();
     void requestLine();
+    void nonFiniteValue_isRefusedUnsent_data();
+    void nonFiniteValue_isRefusedUnsent();
     void triggeringModesTwoAndThreeAnswerLocally_data();
     void triggeringModesTwoAndThreeAnswerLocally();
     void powerReading_data();
@@ -99,6 +102,7 @@ void LinkCommandsTest::argumentFormats()
     else
         text = requestF1(value);
     QCOMPARE(text, expected);
+    QVERIFY(!text.isNull());
 }
 
 void LinkCommandsTest::requestLine_data()
@@ -326,6 +330,43 @@ void LinkCommandsTest::requestLine()
         QVERIFY2(simplified.contains(ownLine.simplified()), qPrintable(simplified.join(" | ")));
     if (!forbiddenLine.isEmpty())
         QVERIFY(!simplified.contains(forbiddenLine.simplified()));
+}
+
+void LinkCommandsTest::nonFiniteValue_isRefusedUnsent_data()
+{
+    QTest::addColumn<Call>("call");
+    QTest::addColumn<QString>("refusal");
+    using P = QSerialPort &;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QString notSent = QLatin1String(NOT_SENT_TEXT);
+
+    // One command of each real format, and one with the bad value among good ones.
+    QTest::newRow("g6 frequency nan")
+        << Call([=](P p) { return serial_setFrequency(p, CH, nan); }) << "$FCS,1" + notSent;
+    QTest::newRow("g6 dBm power -inf")
+        << Call([=](P p) { return serial_setPower_dbm(p, CH, -inf); }) << "$PWRDS,1" + notSent;
+    QTest::newRow("trunc phase inf") << Call([=](P p) { return serial_setPhase(p, CH, inf); })
+                                     << "$PCS,1" + notSent;
+    QTest::newRow("f1 attenuation nan")
+        << Call([=](P p) { return serial_setVGA_attenuation(p, CH, nan); }) << "$GCS,1" + notSent;
+    QTest::newRow("DLL settings, threshold nan")
+        << Call([=](P p) { return serial_setDLL_settings(p, CH, 2400, 2500, 2400, 1, nan, 0); })
+        << "$DLCS,1" + notSent;
+    QTest::newRow("PWM on, duty cycle nan")
+        << Call([=](P p) { return serial_setPWM_enable(p, CH, true, nan); }) << "$DCS,1" + notSent;
+}
+
+// The refusal stands in for the reply: no request reaches the board, and the reply checker sees no
+// ",OK" and reads the setting back.
+void LinkCommandsTest::nonFiniteValue_isRefusedUnsent()
+{
+    QFETCH(Call, call);
+    QFETCH(QString, refusal);
+    const int before = board.requests().size();
+    QCOMPARE(call(port), refusal);
+    // A request sent anyway would reach the board within this wait.
+    QVERIFY(!board.waitForRequests(before + 1, 300));
 }
 
 void LinkCommandsTest::triggeringModesTwoAndThreeAnswerLocally_data()

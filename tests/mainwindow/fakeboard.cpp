@@ -1,5 +1,6 @@
 #include "fakeboard.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -67,8 +68,19 @@ FakeBoard::~FakeBoard()
 
 void FakeBoard::queueReply(const QString &keyword, const QString &reply)
 {
+    queueReplyPieces(keyword, {reply.toUtf8()}, 0);
+}
+
+void FakeBoard::queueReplyPieces(const QString &keyword, const QList<QByteArray> &pieces, int gapMicroseconds)
+{
     QMutexLocker lock(&mutex);
-    queued[keyword].enqueue(reply);
+    queued[keyword].enqueue(Reply{pieces, gapMicroseconds});
+}
+
+void FakeBoard::clearQueuedReplies()
+{
+    QMutexLocker lock(&mutex);
+    queued.clear();
 }
 
 void FakeBoard::setReply(const QString &keyword, const QString &reply)
@@ -96,6 +108,18 @@ void FakeBoard::clearRequests()
 {
     QMutexLocker lock(&mutex);
     received.clear();
+    answered = 0;
+}
+
+bool FakeBoard::waitUntilAnswered(int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (answered.load() < requests().size()) {
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(100);
+    }
+    return true;
 }
 
 QString FakeBoard::defaultReply(const QString &keyword)
@@ -127,7 +151,7 @@ QString FakeBoard::defaultReply(const QString &keyword)
     return replies.value(keyword, "$" + keyword + ",1,OK\r\n");
 }
 
-QString FakeBoard::replyFor(const QString &line)
+FakeBoard::Reply FakeBoard::replyFor(const QString &line)
 {
     const QString keyword = keywordOf(line);
     QMutexLocker lock(&mutex);
@@ -135,8 +159,8 @@ QString FakeBoard::replyFor(const QString &line)
     if (!queued.value(keyword).isEmpty())
         return queued[keyword].dequeue();
     if (standing.contains(keyword))
-        return standing.value(keyword);
-    return defaultReply(keyword);
+        return Reply{{standing.value(keyword).toUtf8()}, 0};
+    return Reply{{defaultReply(keyword).toUtf8()}, 0};
 }
 
 void FakeBoard::run()
@@ -155,9 +179,15 @@ void FakeBoard::run()
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
-            const QByteArray reply = replyFor(line).toUtf8();
-            if (!reply.isEmpty() && ::write(master, reply.constData(), size_t(reply.size())) < 0)
-                continue;
+            const Reply reply = replyFor(line);
+            for (int i = 0; i < reply.pieces.size(); ++i) {
+                const QByteArray &piece = reply.pieces.at(i);
+                if (i > 0 && reply.gapMicroseconds > 0)
+                    ::usleep(useconds_t(reply.gapMicroseconds));
+                if (!piece.isEmpty() && ::write(master, piece.constData(), size_t(piece.size())) < 0)
+                    break;
+            }
+            ++answered;
         }
     }
 }

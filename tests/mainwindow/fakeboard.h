@@ -1,6 +1,8 @@
 #ifndef FAKEBOARD_H
 #define FAKEBOARD_H
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QMutex>
 #include <QQueue>
@@ -32,6 +34,11 @@ public:
 
     // The next request with this keyword (without "$") gets `reply` verbatim; replies queue up.
     void queueReply(const QString &keyword, const QString &reply);
+    // The same, the reply written in these pieces with `gapMicroseconds` between them, so the program
+    // reads it in parts as from a slow board.
+    void queueReplyPieces(const QString &keyword, const QList<QByteArray> &pieces, int gapMicroseconds);
+    // Drops the replies queued and not yet asked for.
+    void clearQueuedReplies();
     // Replaces the reply every later request with this keyword gets.
     void setReply(const QString &keyword, const QString &reply);
 
@@ -39,13 +46,21 @@ public:
     // Requests whose keyword is `keyword`.
     QStringList requests(const QString &keyword) const;
     void clearRequests();
+    // Waits until every request received so far has been answered (written out); false after the bound.
+    bool waitUntilAnswered(int timeoutMs) const;
 
     // The built-in answer for a keyword, as a board at its defaults would give it.
     static QString defaultReply(const QString &keyword);
 
 private:
+    struct Reply
+    {
+        QList<QByteArray> pieces;
+        int gapMicroseconds = 0;
+    };
+
     void run();
-    QString replyFor(const QString &line);
+    Reply replyFor(const QString &line);
 
     QString link;
     QString slavePath; // the pseudo-terminal the link points to
@@ -55,9 +70,10 @@ private:
     std::thread worker;
 
     mutable QMutex mutex;
-    QMap<QString, QQueue<QString>> queued;
+    QMap<QString, QQueue<Reply>> queued;
     QMap<QString, QString> standing;
     QStringList received;
+    std::atomic<int> answered{0}; // requests whose reply has been written, counted with `received`
 };
 
 #endif // FAKEBOARD_H

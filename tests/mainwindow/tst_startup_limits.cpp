@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 class TestStartupLimits : public QObject
 {
     Q_OBJECT
@@ -241,6 +243,81 @@ void TestStartupLimits::clamps_values_into_their_limits_data()
         << "pushButton_SWP_stop_frequency_1"
         << M{{"SWP_start_freq", 2.45e9}, {"SWP_stop_freq", 2.42e9}, {"SWP_step_freq", 1e6}}
         << M{{"SWP_start_freq", 2.45e9}, {"SWP_stop_freq", 2.451e9}} << noNote;
+    // A NaN (an overflowed read-back, the dBm form of a negative watt value) passes no ordering test;
+    // every clamp gives it the lower limit instead of letting it through to the board.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("NaN single values take their lower limit") << ""
+                                                              << "startup"
+                                                              << M{{"phase_value", nan},
+                                                                   {"freq_value", nan},
+                                                                   {"power_dbm_standalone_value", nan},
+                                                                   {"PWM_freq_value", nan},
+                                                                   {"DLL_threshold_value", nan},
+                                                                   {"DLL_main_delay_value", nan},
+                                                                   {"ALL_threshold_value", nan},
+                                                                   {"DVGA_attenuation_forward", nan},
+                                                                   {"DVGA_attenuation_reflected", nan},
+                                                                   {"DLL_freq_start_value", nan},
+                                                                   {"DLL_freq_step_value", nan}}
+                                                              << M{{"phase_value", 0.0},
+                                                                   {"freq_value", 2.4e9},
+                                                                   {"power_dbm_standalone_value", -30.0},
+                                                                   {"PWM_freq_value", 1000.0},
+                                                                   {"DLL_threshold_value", 0.0},
+                                                                   {"DLL_main_delay_value", 0.0},
+                                                                   {"ALL_threshold_value", 0.0},
+                                                                   {"DVGA_attenuation_forward", 0.0},
+                                                                   {"DVGA_attenuation_reflected", 0.0},
+                                                                   {"DLL_freq_start_value", 2400.0},
+                                                                   {"DLL_freq_step_value", 0.1}}
+                                                              << noNote;
+    QTest::newRow("NaN window ends at start-up")
+        << ""
+        << "startup" << M{{"DLL_freqLimit_UP_value", nan}, {"DLL_freqLimit_DOWN_value", nan},
+                          {"ALL_freqLimit_UP_value", nan}, {"ALL_freqLimit_DOWN_value", nan},
+                          {"SWP_start_freq", nan},         {"SWP_stop_freq", nan}}
+        << M{{"DLL_freqLimit_UP_value", 2401.0}, {"DLL_freqLimit_DOWN_value", 2400.0},
+             {"ALL_freqLimit_UP_value", 0.01},   {"ALL_freqLimit_DOWN_value", 0.0},
+             {"SWP_start_freq", 2.4e9},          {"SWP_stop_freq", 2.401e9}}
+        << noNote;
+    QTest::newRow("NaN edited window ends")
+        << ""
+        << "pushButton_DLL_frequency_limit_lower_1" << M{{"DLL_freqLimit_DOWN_value", nan}}
+        << M{{"DLL_freqLimit_DOWN_value", 2400.0}, {"DLL_freqLimit_UP_value", 2500.0}} << noNote;
+    QTest::newRow("NaN powers take the watt minimum") << "power_watt_min = 1\npower_watt_max = 50\n"
+                                                      << "startup"
+                                                      << M{{"power_watt_value", nan},
+                                                           {"power_dbm_value", nan},
+                                                           {"SWP_power_watt", nan},
+                                                           {"SWP_power_dbm", nan}}
+                                                      << M{{"power_watt_value", 1.0},
+                                                           {"power_dbm_value", 30.0},
+                                                           {"SWP_power_watt", 1.0},
+                                                           {"SWP_power_dbm", 30.0}}
+                                                      << noNote;
+    QTest::newRow("powers not finite without limits become 0") << ""
+                                                               << "startup"
+                                                               << M{{"power_watt_value", inf},
+                                                                    {"power_dbm_value", -inf},
+                                                                    {"SWP_power_watt", nan},
+                                                                    {"SWP_power_dbm", nan}}
+                                                               << M{{"power_watt_value", 0.0},
+                                                                    {"power_dbm_value", 0.0},
+                                                                    {"SWP_power_watt", 0.0},
+                                                                    {"SWP_power_dbm", 0.0}}
+                                                               << noNote;
+    QTest::newRow("infinite phase becomes 0")
+        << ""
+        << "startup" << M{{"phase_value", inf}} << M{{"phase_value", 0.0}} << noNote;
+    QTest::newRow("NaN duty cycle takes its minimum, with the notice")
+        << ""
+        << "startup" << M{{"PWM_duty_cycle_value", nan}} << M{{"PWM_duty_cycle_value", 5.0}}
+        << "Duty cycle must exceed 5% at 1000Hz PWM frequency.";
+    QTest::newRow("NaN sweep step is computed from the point cap")
+        << ""
+        << "startup" << M{{"SWP_step_freq", nan}} << M{{"SWP_step_freq", 2e6}}
+        << "Cannot sweep more than 51 points in the frequency band.";
     QTest::newRow("duty-cycle and sweep notices: the sweep one shows last")
         << ""
         << "none" << M{{"power_control_mode", 0}, {"PWM_freq_value", 1000.0}, {"PWM_duty_cycle_value", 3.0},

@@ -1,0 +1,83 @@
+#include "quitsignals.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const int quit_signals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int signal_exit_base = 128; // the shell's convention for "ended by signal n"
+
+int signal_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t signals_received = 0;
+volatile std::sig_atomic_t first_signal = 0;
+
+extern "C" void onTerminationSignal(int signal_number)
+{
+    // The three signals are blocked while this runs, so the count cannot race with itself.
+    if (signals_received > 0)
+        _exit(signal_exit_base + signal_number);
+    signals_received = 1;
+    first_signal = signal_number;
+    const int saved_errno = errno;
+    const char byte = 1;
+    // A full pipe only means a quit is already pending.
+    (void)!::write(signal_pipe[1], &byte, 1);
+    errno = saved_errno;
+}
+
+// Empties the pipe and writes the console line, once.
+void announceSignal()
+{
+    static bool announced = false;
+    char byte = 0;
+    while (::read(signal_pipe[0], &byte, 1) > 0) {
+    }
+    if (announced)
+        return;
+    announced = true;
+    qDebug().noquote() << QStringLiteral("Signal %1 received: ending the program").arg(int(first_signal));
+}
+
+} // namespace
+
+bool quitOnTerminationSignals()
+{
+    if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qDebug() << "Signal pipe unavailable; SIGTERM, SIGINT and SIGHUP end the program without teardown";
+        return false;
+    }
+    auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        announceSignal();
+        QCoreApplication::quit();
+    });
+
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : quit_signals)
+        sigaddset(&action.sa_mask, signal_number);
+    action.sa_flags = SA_RESTART;
+    bool installed = true;
+    for (int signal_number : quit_signals)
+        installed = ::sigaction(signal_number, &action, nullptr) == 0 && installed;
+    if (!installed)
+        qDebug() << "Could not handle every termination signal; those not handled end the program at once";
+    return installed;
+}
+
+bool terminationSignalReceived()
+{
+    if (signals_received == 0)
+        return false;
+    announceSignal();
+    return true;
+}
