@@ -414,7 +414,8 @@ void benchSweep()
             clock.start();
             const QString reply =
                 serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
-                                    w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm);
+                                    w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm,
+                                    w.SWP_maximum_measure_points);
             transferMs += clock.nsecsElapsed() / 1e6;
             replyBytes = reply.toUtf8().size();
             clock.restart();
