@@ -359,8 +359,12 @@ void MainWindow::TCP_client_disconnected()
     if (!gone)
         gone = tcpSocket;
     const QString address = addressTail(gone->peerAddress().toString());
-    if (gone == tcpSocket)
+    if (gone == tcpSocket) {
+        // What the gone client sent and the board has not taken is dropped: the text still held in
+        // its socket as well as the board port's backlog.
+        gone->readAll();
         endRemoteSession(SG_port, remote_relay);
+    }
     unserved_clients.removeAll(gone);
     qDebug() << "Client disconnected from the server.";
     if (tcpServer && tcpServer->isListening()) {
