@@ -400,7 +400,8 @@ void benchSweep()
 {
     for (int points : {51, 1001}) {
         SimWindow sw;
-        if (!sw.start(QString(), {"--do", "sweep-point-ms 0"}))
+        // The point cap as configured for such a sweep: the transfer's bound is derived from it.
+        if (!sw.start(QString("SWP_maximum_measure_points = %1\n").arg(points), {"--do", "sweep-point-ms 0"}))
             qFatal("sgsim did not start");
         MainWindow &w = *sw.window;
         w.SWP_start_freq = 2.4e9;
@@ -412,10 +413,9 @@ void benchSweep()
         for (int r = 0; r < repeats; ++r) {
             QElapsedTimer clock;
             clock.start();
-            const QString reply =
-                serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
-                                    w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6, w.SWP_power_dbm,
-                                    w.SWP_maximum_measure_points);
+            const QString reply = serial_runSweep_dbm(w.SG_port, w.channel_select, w.SWP_start_freq / 1e6,
+                                                      w.SWP_stop_freq / 1e6, w.SWP_step_freq / 1e6,
+                                                      w.SWP_power_dbm, w.SWP_maximum_measure_points);
             transferMs += clock.nsecsElapsed() / 1e6;
             replyBytes = reply.toUtf8().size();
             clock.restart();

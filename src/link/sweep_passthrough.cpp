@@ -3,8 +3,8 @@
 #include "commands.h"
 #include "transport.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QMessageBox>
 #include <QTextCodec>
 
@@ -241,8 +241,8 @@ void endRemoteSession(QSerialPort &output_UART, PassThroughState &state)
         const qint64 discarded = output_UART.bytesToWrite();
         if (discarded > 0) {
             output_UART.clear(QSerialPort::Output);
-            qDebug().noquote() << QStringLiteral("Remote side gone: %1 bytes it sent were not passed on.")
-                                      .arg(discarded);
+            qDebug().noquote()
+                << QStringLiteral("Remote side gone: %1 bytes it sent were not passed on.").arg(discarded);
         }
         // Part of the discarded text may have reached the board already, so its line is ended too.
         if (state.boardLineOpen || discarded > 0) {

@@ -168,8 +168,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         ipAddress = loopback.toString();
 
     ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
-    qDebug().noquote() << "TCP remote command mode ENABLED\nIP:" + ipAddress + "\nport: " +
-                              QString::number(tcpServer->serverPort());
+    qDebug().noquote() << "TCP remote command mode ENABLED\nIP:" + ipAddress +
+                              "\nport: " + QString::number(tcpServer->serverPort());
 }
 
 void MainWindow::on_pushButton_remote_command_OFF_1_clicked()

@@ -100,7 +100,8 @@ void connectPassThrough(QIODevice &remote, QSerialPort &board, QObject &context,
 {
     QObject::connect(&remote, &QIODevice::readyRead, &context,
                      [&] { serial_RCM_Transmit(remote, board, state); });
-    QObject::connect(&board, &QIODevice::readyRead, &context, [&] { serial_RCM_Receive(remote, board, state); });
+    QObject::connect(&board, &QIODevice::readyRead, &context,
+                     [&] { serial_RCM_Receive(remote, board, state); });
 }
 
 } // namespace
@@ -236,7 +237,8 @@ private slots:
         QTest::newRow("four-byte character in three reads")
             << QList<QByteArray>{"\xF0\x9F", "\x98", "\x80\n"} << QByteArray("\xF0\x9F\x98\x80\n");
         QTest::newRow("invalid byte replaced") << QList<QByteArray>{"a\xFF", "b\n"}
-                                               << QByteArray("a\xEF\xBF\xBD" "b\n");
+                                               << QByteArray("a\xEF\xBF\xBD"
+                                                             "b\n");
         QTest::newRow("byte-order mark kept")
             << QList<QByteArray>{"\xEF\xBB", "\xBF$IDN,1\n"} << QByteArray("\xEF\xBB\xBF$IDN,1\n");
     }

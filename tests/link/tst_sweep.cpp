@@ -73,7 +73,8 @@ private slots:
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, step, power, pointCap);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, step, power, pointCap);
 
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{request});
         QStringList lines = reply.split(QStringLiteral("\r\n"));
@@ -117,7 +118,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2410, 10, 10, pointCap);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2410, 10, 10, pointCap);
         late.join();
         QCOMPARE(reply, first + rest);
         QVERIFY(clock.elapsed() >= 350);
@@ -133,7 +135,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QStringLiteral("$SWPD,1,ERR\r\n"));
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(boxes.boxes.isEmpty());
@@ -167,7 +170,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
         QCOMPARE(boxes.boxes.size(), 1);
@@ -186,7 +190,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap), QString());
+        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap),
+                 QString());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(boxes.sawTitle(QStringLiteral("Communication Error")));
     }
@@ -200,7 +205,8 @@ private slots:
         QTest::addColumn<int>("atLeastMs");
         QTest::addColumn<int>("atMostMs");
         QTest::newRow("point lines every 2 ms: size bound")
-            << "junk-every 2 $SWPD,1,2400.000,10.00,-5.00\\r\\n" << pointCap << 0 << 10000;
+            << "junk-every 2 $SWPD,1,2400.000,10.00,-5.00\\r\\n"
+            << pointCap << 0 << 10000;
         // One point allowed: three lines of allowance after the first chunk wait.
         const int timeBound = SWEEP_CHUNK_WAIT_MS + 3 * SWEEP_LINE_ALLOWANCE_MS;
         QTest::newRow("a byte every 500 ms: time bound")
@@ -253,7 +259,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap);
+        const QString reply =
+            serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{"$SWP,1,2400,2500,50,1.5,0\n"});
         QVERIFY2(reply.contains(QStringLiteral("$SWP,OK\r\n")), qPrintable(reply));
@@ -272,7 +279,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap), QString());
+        QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap),
+                 QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
         QVERIFY(boxes.boxes.isEmpty());
     }
