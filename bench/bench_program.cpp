@@ -839,7 +839,8 @@ void benchSweep()
     qInstallMessageHandler(sweepMessage);
 
     SimWindow sw;
-    if (!sw.start(QString(), {"--do", "sweep-point-ms 0"}))
+    // The point cap fits the largest sweep: the transfer's overall bound is derived from it.
+    if (!sw.start(QString("SWP_maximum_measure_points = 2001\n"), {"--do", "sweep-point-ms 0"}))
         qFatal("sgsim did not start");
     MainWindow &w = *sw.window;
     w.readings_timer->stop();

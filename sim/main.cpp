@@ -28,6 +28,9 @@ namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
+// Output bytes due but not yet taken by the pseudo-terminal beyond which no request is read.
+constexpr std::size_t UNSENT_OUTPUT_MAX = 64 * 1024;
+
 void onSignal(int)
 {
     stopRequested = 1;
@@ -535,7 +538,10 @@ int Simulator::run()
         }
         if (master >= 0) {
             masterIndex = count;
-            fds[count++] = {master, static_cast<short>(POLLIN | (pending.empty() ? 0 : POLLOUT)), 0};
+            // Like a board whose transmitter is busy, no further request is read while a lot of its
+            // output waits to be taken: a remote that never reads slows down instead of piling up here.
+            const short in = pending.size() < UNSENT_OUTPUT_MAX ? POLLIN : 0;
+            fds[count++] = {master, static_cast<short>(in | (pending.empty() ? 0 : POLLOUT)), 0};
         }
         if (::poll(fds, count, timeoutMs) < 0) {
             if (errno == EINTR)

@@ -2,10 +2,12 @@
 #define MAINWINDOW_H
 
 #include "portlist.h"
+#include "sweep_passthrough.h"
 
 #include <QButtonGroup>
 #include <QListWidgetItem>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QString>
@@ -160,6 +162,10 @@ public slots:
     void TCP_newConnection();
     void TCP_disconnect_server();
     void TCP_client_disconnected();
+    // The pass-through resumes a direction it paused for back-pressure: the board port has written
+    // (remote to board), or the remote side has (board to remote).
+    void relay_board_drained();
+    void relay_remote_drained();
     void RCM_controls_enable(bool enable);
     void serial_port_error(QSerialPort::SerialPortError error);
 
@@ -288,6 +294,8 @@ public:
     QString tcp_listening_line() const;
     // Releases a client socket that is neither served nor connected any more.
     void release_unserved_socket(QTcpSocket *socket);
+    // Closes the oldest TCP client that is connected but not served; false when there is none.
+    bool close_oldest_unserved_client();
     // Cuts the TCP objects' signals to the window; the destructor calls it before the form goes.
     void release_remote_sockets();
 
@@ -312,6 +320,10 @@ public:
     QTimer *notification_timer = nullptr;
     QTcpServer *tcpServer = nullptr;
     QTcpSocket *tcpSocket = nullptr;
+    // Earlier TCP clients still connected but no longer served, oldest first (at most a fixed number).
+    QList<QPointer<QTcpSocket>> unserved_clients;
+    // What the pass-through keeps between calls for the current remote session.
+    PassThroughState remote_relay;
     QSerialPort SG_port;
     QSerialPort RCM_port;
     QSerialPortInfo *info = nullptr;

@@ -22,6 +22,12 @@ constexpr int remote_mode_usb = 1;
 constexpr int remote_mode_tcp = 2;
 
 constexpr quint16 tcp_remote_port = 9001;
+// Connections held at once, the served client included: beyond it the oldest unserved one is closed,
+// so clients that connect and never leave cannot use up the descriptors.
+constexpr int tcp_clients_held_max = 16;
+// When a connection cannot be accepted (no descriptors left), accepting pauses for this long, or
+// until a client socket closes, instead of retrying at once in a busy loop.
+constexpr int tcp_accept_retry_ms = 1000;
 // Pause after reopening the board port when the USB side closes, before its buffers are cleared.
 constexpr unsigned long usb_close_settle_ms = 1000;
 
@@ -77,6 +83,15 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
         connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error,
                 Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
+        // Back-pressure both ways: each side's read buffer is bounded, and a direction paused for a
+        // full share resumes when the other side has written.
+        remote_relay.reset();
+        RCM_port.setReadBufferSize(RELAY_HOLD_BYTES);
+        SG_port.setReadBufferSize(RELAY_HOLD_BYTES);
+        connect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained,
+                Qt::UniqueConnection);
+        connect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained,
+                Qt::UniqueConnection);
         ui->settings_plainTextEdit->appendPlainText(
             QString(">\tUSB connection opened. Device is listening to %1.").arg(RCM_port.portName()));
         return;
@@ -100,6 +115,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
     remote_command_mode = remote_mode_tcp;
     RCM_controls_enable(false);
     UART_disconnected();
+    // The board's output waits in a bounded buffer while the served client does not take it.
+    SG_port.setReadBufferSize(RELAY_HOLD_BYTES);
 
     // A fresh server and an unconnected socket for every entry. The previous ones are released once
     // unused; clients accepted earlier belong to the window and stay connected.
@@ -117,11 +134,25 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         const QString error = tcpServer->errorString();
         ui->settings_plainTextEdit->appendPlainText(">\tError - unable to start tcpServer:\n\t" + error);
         ui->pushButton_remote_command_OFF_1->click();
-        qDebug() << "Error: Unable to start tcpServer: " << error;
+        qDebug().noquote() << "Error: Unable to start tcpServer: " + error;
         readings_timer->start(config->get_polling_rate_data());
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
+    // Out of descriptors: the server has paused accepting. The oldest unserved client is closed to
+    // make room (its disconnect resumes accepting, see TCP_client_disconnected); with none left to
+    // close, accepting resumes after a pause, so the waiting connection is never retried in a busy loop.
+    QTcpServer *server = tcpServer;
+    connect(server, &QTcpServer::acceptError, this, [this, server] {
+        qDebug().noquote() << "TCP server cannot accept a connection:" << server->errorString();
+        server->pauseAccepting();
+        if (close_oldest_unserved_client())
+            return;
+        QTimer::singleShot(tcp_accept_retry_ms, server, [server] {
+            if (server->isListening())
+                server->resumeAccepting();
+        });
+    });
 
     // Show the first address other than the IPv4 loopback that has an IPv4 form.
     bool found = false;
@@ -137,7 +168,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         ipAddress = loopback.toString();
 
     ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
-    qDebug() << "TCP remote command mode ENABLED\nIP:" << ipAddress << "\nport: " << tcpServer->serverPort();
+    qDebug().noquote() << "TCP remote command mode ENABLED\nIP:" + ipAddress +
+                              "\nport: " + QString::number(tcpServer->serverPort());
 }
 
 void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
@@ -148,6 +180,8 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
     RCM_controls_enable(true);
     TCP_disconnect_server();
     UART_disconnected();
+    // The board port's own exchanges read their replies without a bound on the buffer.
+    SG_port.setReadBufferSize(0);
 
     if (config->get_reset_on_startup()) {
         port_open(&SG_port);
@@ -166,6 +200,7 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
 void MainWindow::TCP_disconnect_server()
 {
     disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return);
+    disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
     const bool listening = tcpServer && tcpServer->isListening();
     const bool socket_open = tcpSocket && tcpSocket->isOpen();
     if (listening || socket_open) {
@@ -184,7 +219,10 @@ void MainWindow::UART_disconnected()
 {
     disconnect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass);
     disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return);
+    disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
+    disconnect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained);
     if (RCM_port.isOpen()) {
+        endRemoteSession(SG_port, remote_relay);
         RCM_port.close();
         ui->settings_plainTextEdit->appendPlainText(">\tUSB connection closed.");
     }
@@ -249,6 +287,9 @@ void MainWindow::serial_port_error(QSerialPort::SerialPortError error)
             (port->error() != QSerialPort::ReadError && port->error() != QSerialPort::ResourceError))
             return;
         const QString reason = port->errorString();
+        // The remote side is gone: what it sent and the board has not taken is not fed on.
+        if (port == &RCM_port)
+            endRemoteSession(SG_port, remote_relay);
         port->close();
         const QString which =
             port == &RCM_port ? QStringLiteral("Remote USB port") : QStringLiteral("Board port");
@@ -267,38 +308,77 @@ void MainWindow::TCP_newConnection()
         return;
     // The window owns accepted clients, so an unused server can be released without closing them.
     client->setParent(this);
+    // What a client sends waits in a bounded buffer, then in the kernel: TCP slows the sender.
+    client->setReadBufferSize(RELAY_HOLD_BYTES);
     QTcpSocket *previous = tcpSocket;
     tcpSocket = client;
+    // The served client changes: what the previous one sent and the board has not taken is dropped,
+    // and a line it left open is ended before the new one's text.
+    endRemoteSession(SG_port, remote_relay);
 
     if (client->state() == QAbstractSocket::ConnectedState) {
-        qDebug() << "New connection established.\n" << client->peerAddress().toString();
-        ui->settings_plainTextEdit->appendPlainText(QString(">\tNew connection established with [%1].")
-                                                        .arg(addressTail(client->peerAddress().toString())));
+        const QString address = client->peerAddress().toString();
+        qDebug().noquote() << "New connection established.\n" + address;
+        ui->settings_plainTextEdit->appendPlainText(
+            QString(">\tNew connection established with [%1].").arg(addressTail(address)));
     }
     connect(client, &QTcpSocket::disconnected, this, &MainWindow::TCP_client_disconnected);
     connect(client, &QTcpSocket::readyRead, this, &MainWindow::TCP_RCM_Pass);
+    connect(client, &QTcpSocket::bytesWritten, this, &MainWindow::relay_remote_drained);
     // One board-port connection serves whichever client is current; a copy per client would make every
     // board reply run the return path once per client ever accepted.
     connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return, Qt::UniqueConnection);
+    connect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained,
+            Qt::UniqueConnection);
 
+    // Earlier clients stay connected, unserved, up to the cap; beyond it the oldest is closed (its
+    // disconnect is logged and it is released like any other).
+    if (previous && previous != client && previous->state() == QAbstractSocket::ConnectedState)
+        unserved_clients.append(previous);
+    while (unserved_clients.size() > tcp_clients_held_max - 1 && close_oldest_unserved_client()) {
+    }
     release_unserved_socket(previous);
+}
+
+bool MainWindow::close_oldest_unserved_client()
+{
+    while (!unserved_clients.isEmpty()) {
+        const QPointer<QTcpSocket> oldest = unserved_clients.takeFirst();
+        if (oldest && oldest->state() == QAbstractSocket::ConnectedState) {
+            oldest->abort();
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainWindow::TCP_client_disconnected()
 {
-    const QString address = addressTail(tcpSocket->peerAddress().toString());
+    // The log names the client that went, which need not be the served one.
+    auto *gone = qobject_cast<QTcpSocket *>(sender());
+    if (!gone)
+        gone = tcpSocket;
+    const QString address = addressTail(gone->peerAddress().toString());
+    if (gone == tcpSocket) {
+        // What the gone client sent and the board has not taken is dropped: the text still held in
+        // its socket as well as the board port's backlog.
+        gone->readAll();
+        endRemoteSession(SG_port, remote_relay);
+    }
+    unserved_clients.removeAll(gone);
     qDebug() << "Client disconnected from the server.";
     if (tcpServer && tcpServer->isListening()) {
         ui->settings_plainTextEdit->appendPlainText(QString(">\tClient [%1] has disconnected.").arg(address));
         ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
+        // A descriptor is free again: accepting resumes if it had paused for lack of one.
+        tcpServer->resumeAccepting();
     } else {
         ui->settings_plainTextEdit->appendPlainText(
             QString(">\tClient [%1] has been disconnected.").arg(address));
     }
 
     // An earlier client that is no longer served is released once it has gone.
-    auto *gone = qobject_cast<QTcpSocket *>(sender());
-    if (gone && gone != tcpSocket)
+    if (gone != tcpSocket)
         gone->deleteLater();
 }
 
@@ -329,20 +409,43 @@ void MainWindow::release_remote_sockets()
 
 void MainWindow::UART_RCM_Pass()
 {
-    serial_RCM_Transmit(RCM_port, SG_port);
+    serial_RCM_Transmit(RCM_port, SG_port, remote_relay);
 }
 
 void MainWindow::UART_RCM_Return()
 {
-    serial_RCM_Receive(RCM_port, SG_port);
+    serial_RCM_Receive(RCM_port, SG_port, remote_relay);
 }
 
 void MainWindow::TCP_RCM_Pass()
 {
-    serial_RCM_Transmit(*tcpSocket, SG_port);
+    serial_RCM_Transmit(*tcpSocket, SG_port, remote_relay);
 }
 
 void MainWindow::TCP_RCM_Return()
 {
-    serial_RCM_Receive(*tcpSocket, SG_port);
+    serial_RCM_Receive(*tcpSocket, SG_port, remote_relay);
+}
+
+// Text left waiting on the remote side (no new readyRead will come for it) is passed on once the
+// board port has room again.
+void MainWindow::relay_board_drained()
+{
+    if (SG_port.bytesToWrite() >= RELAY_HOLD_BYTES)
+        return;
+    if (remote_command_mode == remote_mode_tcp && tcpSocket && tcpSocket->bytesAvailable() > 0)
+        TCP_RCM_Pass();
+    else if (remote_command_mode == remote_mode_usb && RCM_port.isOpen() && RCM_port.bytesAvailable() > 0)
+        UART_RCM_Pass();
+}
+
+// Likewise the board's output once the remote side has room again.
+void MainWindow::relay_remote_drained()
+{
+    if (SG_port.bytesAvailable() == 0)
+        return;
+    if (sender() == tcpSocket && remote_command_mode == remote_mode_tcp)
+        TCP_RCM_Return();
+    else if (sender() == &RCM_port && remote_command_mode == remote_mode_usb)
+        UART_RCM_Return();
 }

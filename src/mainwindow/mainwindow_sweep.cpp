@@ -66,7 +66,7 @@ int MainWindow::SWP_run_sweep()
 {
     const double mhz = 1 / hz_per_mhz;
     SWP_raw_data = serial_runSweep_dbm(SG_port, channel_select, SWP_start_freq * mhz, SWP_stop_freq * mhz,
-                                       SWP_step_freq * mhz, SWP_power_dbm);
+                                       SWP_step_freq * mhz, SWP_power_dbm, SWP_maximum_measure_points);
 
     if (!SWP_raw_data.contains("$SWPD,") || !SWP_raw_data.contains("OK\r\n")) {
         // An empty reply means the transfer's wait ran out, which the link has reported already.
@@ -82,23 +82,28 @@ int MainWindow::SWP_run_sweep()
     if (SWP_data.isEmpty())
         return -1;
 
-    const int points = SWP_data.size();
-    for (QVector<double> *vector :
-         {&SWP_freq_data, &SWP_frw_data, &SWP_rfl_data, &SWP_s11_dbm_data, &SWP_s11_watt_data})
-        vector->resize(points);
-
-    for (int i = 0; i < points; ++i) {
+    // Only the lines of this reply that match become points: a line that does not match is left out
+    // instead of keeping the previous sweep's point at its place, which plotted stray old points.
+    QVector<double> frequencies, forwards, reflections, s11_dbm, s11_watt;
+    for (int i = 0; i < SWP_data.size(); ++i) {
         qDebug() << SWP_data.at(i) << "#" << i;
         double frequency = 0, forward = 0, reflected = 0;
-        // A line that does not match keeps the point's earlier values.
         if (!parse_sweep_line(SWP_data.at(i), frequency, forward, reflected))
             continue;
-        SWP_freq_data[i] = frequency;
-        SWP_frw_data[i] = forward;
-        SWP_rfl_data[i] = reflected;
-        SWP_s11_dbm_data[i] = reflected - forward;
-        SWP_s11_watt_data[i] = convert_dbm_to_watt(reflected) / convert_dbm_to_watt(forward) * 100;
+        frequencies << frequency;
+        forwards << forward;
+        reflections << reflected;
+        s11_dbm << reflected - forward;
+        s11_watt << convert_dbm_to_watt(reflected) / convert_dbm_to_watt(forward) * 100;
     }
+    // No point at all is a failed sweep, like a reply without data lines: the old curve stays.
+    if (frequencies.isEmpty())
+        return -1;
+    SWP_freq_data = frequencies;
+    SWP_frw_data = forwards;
+    SWP_rfl_data = reflections;
+    SWP_s11_dbm_data = s11_dbm;
+    SWP_s11_watt_data = s11_watt;
     return 0;
 }
 

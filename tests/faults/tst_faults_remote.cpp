@@ -1,12 +1,15 @@
 // Remote command mode under faults: the real rf-control passes text between sgsim and a remote side
 // (the far end of a USB cable, a TCP client) that goes away in the middle of a line, or the board
-// goes while no remote text arrives. The program must say so, stay idle and keep serving.
+// goes while no remote text arrives. The program must say so, stay idle and keep serving. A remote
+// that floods without reading holds the program's memory flat and its backlog goes with it; a crowd
+// of clients, also at a low descriptor limit, is capped without a busy loop.
 
 #include "faultsupport.h"
 #include "programrun.h"
 #include "simulator.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
@@ -15,6 +18,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace faults;
@@ -33,6 +37,41 @@ double cpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Resident memory of the process in kB; negative when it cannot be read.
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Open descriptors of the process: all of them, and the sockets among them.
+QPair<int, int> descriptors(qint64 pid)
+{
+    const QString dir = QStringLiteral("/proc/%1/fd/").arg(pid);
+    int all = 0, sockets = 0;
+    for (const QString &name : QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        ++all;
+        if (QFile::symLinkTarget(dir + name).contains(QLatin1String("socket:")))
+            ++sockets;
+    }
+    return {all, sockets};
+}
+
+// The share of one CPU the process uses over the next few seconds.
+double cpuShare(qint64 pid)
+{
+    const double before = cpuSeconds(pid);
+    QElapsedTimer window;
+    window.start();
+    QTest::qWait(3000);
+    return (cpuSeconds(pid) - before) / (window.elapsed() / 1000.0);
 }
 
 // The far end of the remote USB cable: a pseudo-terminal whose other side the program opens as its
@@ -87,6 +126,8 @@ public:
     virtual void send(const QByteArray &bytes) = 0;
     virtual QByteArray received() = 0;
     virtual void vanish() = 0;
+    // Writes what the way to the program takes now, without reading anything back.
+    virtual void pushWithoutReading(const QByteArray &bytes) = 0;
 };
 
 class UsbRemote : public RemoteSide
@@ -96,6 +137,7 @@ public:
     void send(const QByteArray &bytes) override { cable.write(bytes); }
     QByteArray received() override { return cable.read(); }
     void vanish() override { cable.pull(); }
+    void pushWithoutReading(const QByteArray &bytes) override { cable.write(bytes); }
     RemoteCable cable;
 };
 
@@ -125,6 +167,12 @@ public:
         return socket.readAll();
     }
     void vanish() override { socket.abort(); }
+    void pushWithoutReading(const QByteArray &bytes) override
+    {
+        if (socket.bytesToWrite() < bytes.size() * 4)
+            socket.write(bytes);
+        socket.waitForBytesWritten(5);
+    }
     static constexpr quint16 tcpRemotePort = 9001;
     QTcpSocket socket;
 };
@@ -156,6 +204,10 @@ private slots:
     void remote_mode_fault_leaves_the_program_idle_and_serving_data();
     void remote_mode_fault_leaves_the_program_idle_and_serving();
     void board_gone_while_the_packet_loss_box_waits_leaves_the_program_idle();
+    void remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes_data();
+    void remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes();
+    void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving_data();
+    void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving();
 };
 
 void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_data()
@@ -238,12 +290,16 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
 
     QVERIFY(run.running());
 
+    // The half line of the remote that went was ended, so the next text is a request of its own.
+    if (!boardVanishes) {
+        QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().contains("$IDN,\n"), 5000);
+    }
     // A TCP client connecting afterwards is served again.
     if (mode == 2 && !boardVanishes) {
         TcpRemote next;
         QVERIFY(next.connectTo());
-        const QByteArray again = askThrough(next, "\n$IDN,1\n", 15000);
-        QVERIFY2(again.endsWith("\r\n"), again.constData());
+        const QByteArray again = askThrough(next, "$IDN,1\n", 15000);
+        QVERIFY2(again.startsWith("$IDN,1,") && again.endsWith("\r\n"), again.constData());
     }
 }
 
@@ -271,6 +327,119 @@ void TestFaultsRemote::board_gone_while_the_packet_loss_box_waits_leaves_the_pro
     QVERIFY2(share < 0.3, qPrintable(QStringLiteral("CPU share %1 while the box waits").arg(share)));
     QVERIFY(run.running());
     QVERIFY(!run.output().contains("Packet loss detected!")); // the box is still open
+}
+
+void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes_data()
+{
+    QTest::addColumn<int>("mode"); // configured remote command mode: 1 USB, 2 TCP
+    QTest::newRow("TCP client") << 2;
+    QTest::newRow("USB remote") << 1;
+}
+
+// A remote that sends requests without pause and never reads the replies: the program passes on only
+// what both sides take, so its memory stays flat; when the remote goes, the board is not fed its
+// backlog.
+void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes()
+{
+    QFETCH(int, mode);
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    std::unique_ptr<RemoteSide> remote;
+    QString remoteConfig = QStringLiteral("remote_command_mode = %1\n").arg(mode);
+    if (mode == 1) {
+        auto usb = std::make_unique<UsbRemote>();
+        QVERIFY(usb->cable.open());
+        remoteConfig += "input_port = " + usb->cable.port() + "\n";
+        remote = std::move(usb);
+    } else {
+        remote = std::make_unique<TcpRemote>();
+    }
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY(remote->connectTo());
+    const QByteArray reply = askThrough(*remote, "$IDN,1\n", 15000);
+    QVERIFY2(reply.contains("$IDN,1,"), reply.constData());
+
+    // The console carries every passed text: read and dropped here so the pipe never stalls it.
+    const qint64 pid = run.qprocess().processId();
+    const auto floodFor = [&](int ms) {
+        const QByteArray requests = QByteArray("$IDN,1\n").repeated(2000);
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) {
+            remote->pushWithoutReading(requests);
+            run.qprocess().readAll();
+            QCoreApplication::processEvents();
+        }
+    };
+    floodFor(2000); // buffers reach their working size
+    const qint64 before = residentKb(pid);
+    floodFor(8000);
+    const qint64 after = residentKb(pid);
+    QVERIFY(before > 0 && after > 0);
+    // Unbounded, the passed text grows the program by tens of megabytes a second.
+    QVERIFY2(after - before < 16 * 1024, qPrintable(QString("resident %1 -> %2 kB").arg(before).arg(after)));
+
+    // Gone: within a moment the board gets nothing more of it.
+    remote->vanish();
+    QTest::qWait(1500);
+    run.qprocess().readAll();
+    const int settled = board.requestLines().size();
+    QTest::qWait(2000);
+    run.qprocess().readAll();
+    QCOMPARE(board.requestLines().size(), settled);
+    QVERIFY(run.running());
+}
+
+void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving_data()
+{
+    QTest::addColumn<int>("spareDescriptors"); // above those the program uses; 0: no limit set
+    QTest::newRow("100 clients, descriptors to spare") << 0;
+    QTest::newRow("100 clients, descriptors run out after a few") << 6;
+}
+
+// Clients that connect and never leave: at most a fixed number are held, the oldest unserved ones are
+// closed, a shortage of descriptors pauses accepting instead of retrying in a busy loop, and the
+// newest client is served.
+void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving()
+{
+    QFETCH(int, spareDescriptors);
+    constexpr int clients = 100;
+    constexpr int heldAtMost = 16;
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), "remote_command_mode = 2\n"));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput("TCP remote command mode ENABLED", startupTimeoutMs),
+             qPrintable("no TCP server (is port 9001 taken?):\n" + run.output().right(2000)));
+    const qint64 pid = run.qprocess().processId();
+    const QPair<int, int> base = descriptors(pid);
+    if (spareDescriptors > 0) {
+        const rlimit limit{rlim_t(base.first + spareDescriptors), rlim_t(base.first + spareDescriptors)};
+        QCOMPARE(prlimit(pid_t(pid), RLIMIT_NOFILE, &limit, nullptr), 0);
+    }
+
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < clients; ++i) {
+        crowd.push_back(std::make_unique<QTcpSocket>());
+        crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), TcpRemote::tcpRemotePort);
+    }
+    QTest::qWait(3000);
+    const double share = cpuShare(pid);
+    QVERIFY2(share < 0.3, qPrintable(QStringLiteral("CPU share %1 with the crowd:\n").arg(share) +
+                                     run.output().right(2000)));
+    const int held = descriptors(pid).second - base.second;
+    QVERIFY2(held <= heldAtMost, qPrintable(QString("%1 client sockets held").arg(held)));
+
+    // A client that comes now is accepted and served.
+    TcpRemote next;
+    QVERIFY(next.connectTo());
+    const QByteArray reply = askThrough(next, "$IDN,1\n", 20000);
+    QVERIFY2(reply.startsWith("$IDN,1,") && reply.endsWith("\r\n"),
+             qPrintable(reply + "\n" + run.output().right(2000)));
+    QVERIFY(run.running());
 }
 
 QTEST_MAIN(TestFaultsRemote)

@@ -1,6 +1,7 @@
 // Remote pass-through: text from a remote side (a pseudo-terminal serial port or a loopback TCP
 // socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
-// port in trouble is reopened (or found again) before the text is written.
+// port in trouble is reopened (or found again) before the text is written. Characters cut between reads
+// arrive whole, and a remote that goes leaves no half line and no backlog behind.
 #include "simulator.h"
 #include "sweep_passthrough.h"
 #include "transport.h"
@@ -95,10 +96,12 @@ std::unique_ptr<RemoteSide> makeRemote(const QString &kind)
 }
 
 // Wires both directions the way remote command mode does: each readyRead passes what is readable.
-void connectPassThrough(QIODevice &remote, QSerialPort &board, QObject &context)
+void connectPassThrough(QIODevice &remote, QSerialPort &board, QObject &context, PassThroughState &state)
 {
-    QObject::connect(&remote, &QIODevice::readyRead, &context, [&] { serial_RCM_Transmit(remote, board); });
-    QObject::connect(&board, &QIODevice::readyRead, &context, [&] { serial_RCM_Receive(remote, board); });
+    QObject::connect(&remote, &QIODevice::readyRead, &context,
+                     [&] { serial_RCM_Transmit(remote, board, state); });
+    QObject::connect(&board, &QIODevice::readyRead, &context,
+                     [&] { serial_RCM_Receive(remote, board, state); });
 }
 
 } // namespace
@@ -126,7 +129,8 @@ private slots:
         serial_Setup(boardPort, sim.linkPath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
-        connectPassThrough(remote->device(), boardPort, context);
+        PassThroughState state;
+        connectPassThrough(remote->device(), boardPort, context, state);
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -152,7 +156,8 @@ private slots:
         serial_Setup(boardPort, sim.linkPath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
-        connectPassThrough(remote->device(), boardPort, context);
+        PassThroughState state;
+        connectPassThrough(remote->device(), boardPort, context, state);
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -181,7 +186,8 @@ private slots:
         serial_Setup(boardPort, device);
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
-        connectPassThrough(remote.device(), boardPort, context);
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
 
         QVERIFY(sim.command(QStringLiteral("unplug 200")));
         QVERIFY(sim.waitForLink(false));
@@ -208,7 +214,8 @@ private slots:
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
-        connectPassThrough(remote->device(), boardPort, context);
+        PassThroughState state;
+        connectPassThrough(remote->device(), boardPort, context, state);
 
         const QByteArray request("$FCS,1,\0002450\n", 13);
         remote->send(request);
@@ -217,6 +224,91 @@ private slots:
         const QByteArray reply("$FCS,1,\000OK\r\n", 12);
         board.write(reply);
         QCOMPARE(remote->receiveUntil("\r\n", 3000), reply);
+    }
+
+    // A character cut between two reads reaches the other side whole, in both directions; bytes that
+    // are no UTF-8 still become replacement characters and a byte-order mark is passed on as it is.
+    void textSplitAcrossReadsArrivesIntact_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("euro sign cut after two bytes")
+            << QList<QByteArray>{"$X,\xE2\x82", "\xAC\n"} << QByteArray("$X,\xE2\x82\xAC\n");
+        QTest::newRow("four-byte character in three reads")
+            << QList<QByteArray>{"\xF0\x9F", "\x98", "\x80\n"} << QByteArray("\xF0\x9F\x98\x80\n");
+        QTest::newRow("invalid byte replaced") << QList<QByteArray>{"a\xFF", "b\n"}
+                                               << QByteArray("a\xEF\xBF\xBD"
+                                                             "b\n");
+        QTest::newRow("byte-order mark kept")
+            << QList<QByteArray>{"\xEF\xBB", "\xBF$IDN,1\n"} << QByteArray("\xEF\xBB\xBF$IDN,1\n");
+    }
+
+    void textSplitAcrossReadsArrivesIntact()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(QByteArray, expected);
+        PtyRemote remote;
+        PtyPeer board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
+
+        QByteArray atBoard;
+        for (const QByteArray &piece : pieces) {
+            remote.send(piece);
+            atBoard += board.readFor(200); // each piece is a read of its own
+        }
+        QCOMPARE(atBoard, expected);
+
+        QByteArray atRemote;
+        for (const QByteArray &piece : pieces) {
+            board.write(piece);
+            atRemote += remote.receiveUntil(piece.right(1), 1000);
+        }
+        QCOMPARE(atRemote, expected);
+    }
+
+    // The remote side goes: a line it left open is ended before the next remote's text, a complete
+    // one is not, and what the board has not taken yet is dropped.
+    void endOfRemoteSessionEndsItsHalfLine_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QByteArray>("boardGets");
+        QTest::newRow("half line") << QByteArray("$FC") << QByteArray("$FC\nG,1\n");
+        QTest::newRow("whole line") << QByteArray("$ECG,1\n") << QByteArray("$ECG,1\nG,1\n");
+    }
+
+    void endOfRemoteSessionEndsItsHalfLine()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QByteArray, boardGets);
+        PtyRemote remote;
+        PtyPeer board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
+
+        remote.send(sent);
+        QByteArray got = board.readUntil(sent, 3000);
+        endRemoteSession(boardPort, state);
+        remote.send("G,1\n");
+        got += board.readUntil("G,1\n", 3000);
+        QCOMPARE(got, boardGets);
+
+        // A backlog the board has not taken is discarded, not fed on to it.
+        boardPort.write(QByteArray(1 << 20, 'x'));
+        QVERIFY(boardPort.bytesToWrite() > 0);
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
+        endRemoteSession(boardPort, state);
+        QCOMPARE(boardPort.bytesToWrite(), qint64(0));
+        QVERIFY(consoleLinesContaining(QStringLiteral("were not passed on")) > 0);
     }
 
     void boardPortInTroubleIsReopenedBeforeTheWrite_data()
@@ -247,8 +339,9 @@ private slots:
             QCOMPARE(boardPort.error(), QSerialPort::TimeoutError);
         }
         QObject context;
+        PassThroughState state;
         QObject::connect(&remote.device(), &QIODevice::readyRead, &context,
-                         [&] { serial_RCM_Transmit(remote.device(), boardPort); });
+                         [&] { serial_RCM_Transmit(remote.device(), boardPort, state); });
 
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
@@ -273,7 +366,8 @@ private slots:
         serial_Setup(boardPort, boardPath);
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
-        connectPassThrough(remote.device(), boardPort, context);
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
         QSignalSpy portErrors(&boardPort, &QSerialPort::errorOccurred);
 
         board->hangUp();

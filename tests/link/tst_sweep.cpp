@@ -1,6 +1,7 @@
 // Sweep transfer against the board simulator: the whole many-line reply is collected, a closing
 // ",OK\r\n" split over chunks is waited for, ",ERR" ends it at once, silence ends it after the
-// 30 s chunk wait with the warning box, and the watt sweep ends on "$SWP,OK".
+// 30 s chunk wait with the warning box, a stream without end at the transfer's overall bound, and
+// the watt sweep ends on "$SWP,OK".
 #include "modalboxes.h"
 #include "simulator.h"
 #include "sweep_passthrough.h"
@@ -15,6 +16,9 @@
 #include <thread>
 
 namespace {
+
+// The configured point cap the sweeps here run under (the configuration's default).
+constexpr double pointCap = 51;
 
 // A board simulator with the board port open on it.
 struct SweepBoard
@@ -69,7 +73,8 @@ private slots:
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, step, power);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, step, power, pointCap);
 
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{request});
         QStringList lines = reply.split(QStringLiteral("\r\n"));
@@ -113,7 +118,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2410, 10, 10);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2410, 10, 10, pointCap);
         late.join();
         QCOMPARE(reply, first + rest);
         QVERIFY(clock.elapsed() >= 350);
@@ -129,7 +135,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QStringLiteral("$SWPD,1,ERR\r\n"));
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(boxes.boxes.isEmpty());
@@ -147,7 +154,7 @@ private slots:
         serial_Setup(port, peer.slavePath());
         QVERIFY(port.open(QIODevice::ReadWrite));
 
-        const QString reply = serial_runSweep_dbm(port, QStringLiteral("1"), 2400, 2410, 10, 10);
+        const QString reply = serial_runSweep_dbm(port, QStringLiteral("1"), 2400, 2410, 10, 10, pointCap);
         QCOMPARE(reply, QStringLiteral("$SWPD,1,2400.000,10.00,-5.00\r\n$SWPD,1,ERR\r\n"));
     }
 
@@ -163,7 +170,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10);
+        const QString reply =
+            serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
         QCOMPARE(boxes.boxes.size(), 1);
@@ -182,9 +190,53 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10), QString());
+        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap),
+                 QString());
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(boxes.sawTitle(QStringLiteral("Communication Error")));
+    }
+
+    // A board that streams without ever closing the reply: the transfer ends at its overall bound (the
+    // reply's size for a fast stream, its time for a trickle), as a failed sweep with the usual texts.
+    void streamWithoutEndEndsAsAFailedSweep_data()
+    {
+        QTest::addColumn<QString>("stream");
+        QTest::addColumn<double>("cap");
+        QTest::addColumn<int>("atLeastMs");
+        QTest::addColumn<int>("atMostMs");
+        QTest::newRow("point lines every 2 ms: size bound")
+            << "junk-every 2 $SWPD,1,2400.000,10.00,-5.00\\r\\n"
+            << pointCap << 0 << 10000;
+        // One point allowed: three lines of allowance after the first chunk wait.
+        const int timeBound = SWEEP_CHUNK_WAIT_MS + 3 * SWEEP_LINE_ALLOWANCE_MS;
+        QTest::newRow("a byte every 500 ms: time bound")
+            << "junk-every 500 ." << 1.0 << timeBound - 100 << timeBound + 3000;
+    }
+
+    void streamWithoutEndEndsAsAFailedSweep()
+    {
+        QFETCH(QString, stream);
+        QFETCH(double, cap);
+        QFETCH(int, atLeastMs);
+        QFETCH(int, atMostMs);
+        SweepBoard board;
+        QVERIFY(board.start());
+        QVERIFY(board.sim.command(QStringLiteral("silent 1")));
+        QVERIFY(board.sim.command(stream));
+        ModalBoxAcknowledger boxes;
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
+
+        QElapsedTimer clock;
+        clock.start();
+        const QString reply = serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, cap);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY(board.sim.command(QStringLiteral("junk-every 0")));
+        QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(reply, QString());
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().text, QStringLiteral("No answer received from Sweep."));
+        QVERIFY(capture.lines().contains(QStringLiteral("Sweep: No end of message received.")));
     }
 
     void wattSweepEndsOnItsOkLine_data()
@@ -207,7 +259,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        const QString reply = serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5);
+        const QString reply =
+            serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap);
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{"$SWP,1,2400,2500,50,1.5,0\n"});
         QVERIFY2(reply.contains(QStringLiteral("$SWP,OK\r\n")), qPrintable(reply));
@@ -226,7 +279,8 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5), QString());
+        QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap),
+                 QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
         QVERIFY(boxes.boxes.isEmpty());
     }

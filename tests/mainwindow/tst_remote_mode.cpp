@@ -175,10 +175,14 @@ void RemoteModeTest::usbPassesTextBothWaysByteForByte()
 
 void RemoteModeTest::tcpServesOnlyTheLatestClient()
 {
+    ConsoleCapture console;
     SimWindow sw;
     QVERIFY(sw.start("remote_command_mode = 2\n"));
     MainWindow &w = *sw.window;
     QCOMPARE(w.remote_command_mode, 2);
+    // The console line carries the bare address, as the log does.
+    QVERIFY2(console.contains("TCP remote command mode ENABLED\nIP:" + w.ipAddress + "\nport: 9001"),
+             qPrintable(console.lines().join(" | ")));
     QVERIFY(settingsLog(w).contains(listeningLine + w.ipAddress + "\n\tPort:\t9001"));
     QCOMPARE(w.ui->stackedWidget_3->currentWidget(), w.ui->Settings_page);
     QVERIFY(!w.readings_timer->isActive());
@@ -212,6 +216,18 @@ void RemoteModeTest::tcpServesOnlyTheLatestClient()
     // The served client is still served after that.
     second->write(identityRequest);
     QCOMPARE(collectUntil([&] { return second->readAll(); }, "\r\n", waitMs), identityReply);
+
+    // An unserved client that leaves after the served one has gone is named itself, not by the gone
+    // served client's address (which is empty by then).
+    auto third = connectClient(w);
+    QVERIFY(third);
+    third->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(w.tcpSocket->state(), QAbstractSocket::UnconnectedState, waitMs);
+    const int named = settingsLog(w).count(">\tClient [127.0.0.1] has disconnected.");
+    second->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(settingsLog(w).count(">\tClient [127.0.0.1] has disconnected."), named + 1,
+                              waitMs);
+    QVERIFY(!settingsLog(w).contains("Client []"));
 }
 
 void RemoteModeTest::leaving_data()
@@ -326,8 +342,10 @@ void RemoteModeTest::failedEntryFallsBackToOff()
     QVERIFY(w.readings_timer->isActive());
     QVERIFY(w.ui->menu_home_Button->isEnabled());
     QVERIFY(!w.RCM_port.isOpen());
+    // The server's error text, bare, after the line's own text.
     if (occupyPort)
-        QVERIFY(console.contains("Error: Unable to start tcpServer: "));
+        QVERIFY2(console.contains("Error: Unable to start tcpServer: The bound address is already in use"),
+                 qPrintable(console.lines().join(" | ")));
 }
 
 void RemoteModeTest::unsupportedModeIgnoresConfiguredMode()

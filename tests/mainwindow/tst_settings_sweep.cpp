@@ -82,7 +82,7 @@ private slots:
     void axisRanges_data();
     void axisRanges();
     void unitToggleRedrawsTheSameDataAndAddsOneGraph();
-    void unmatchedLineKeepsThePointsEarlierValues();
+    void plotShowsOnlyTheMatchingLinesOfTheCurrentSweep();
     void successfulSweepSwitchesRFOff();
     void failedSweepFromParameterPage_data();
     void failedSweepFromParameterPage();
@@ -287,7 +287,9 @@ void SettingsSweepTest::unitToggleRedrawsTheSameDataAndAddsOneGraph()
         QVERIFY(plot->graph(i)->data()->isEmpty());
 }
 
-void SettingsSweepTest::unmatchedLineKeepsThePointsEarlierValues()
+// A reply with fewer matching lines than the previous sweep is plotted with its own points alone: no
+// point of the earlier sweep is left at the place of a line that does not match.
+void SettingsSweepTest::plotShowsOnlyTheMatchingLinesOfTheCurrentSweep()
 {
     BoardWindow bw;
     QVERIFY(bw.start());
@@ -296,14 +298,16 @@ void SettingsSweepTest::unmatchedLineKeepsThePointsEarlierValues()
     bw.board->queueReply("SWPD", sweepReply(threePoints));
     w.ui->pushButton_SWP_execute_1->click();
 
-    bw.board->queueReply("SWPD", "$SWPD,1,2405.000,41.00,21.00\r\n$SWPD,1,garbled\r\n"
+    bw.board->queueReply("SWPD", "$SWPD,1,garbled\r\n$SWPD,1,2405.000,41.00,21.00\r\n"
                                  "$SWPD,1,2505.000,41.00,31.00\r\n$SWPD,1,OK\r\n");
     w.ui->pushButton_SWP_execute_2->click();
 
-    compareVectors(w.SWP_freq_data, {2405, 2450, 2505});
-    compareVectors(w.SWP_frw_data, {41, 40, 41});
-    compareVectors(w.SWP_rfl_data, {21, 35, 31});
-    compareVectors(w.SWP_s11_dbm_data, {-20, -5, -10});
+    compareVectors(w.SWP_freq_data, {2405, 2505});
+    compareVectors(w.SWP_frw_data, {41, 41});
+    compareVectors(w.SWP_rfl_data, {21, 31});
+    compareVectors(w.SWP_s11_dbm_data, {-20, -10});
+    QCOMPARE(w.SWP_s11_watt_data.size(), 2);
+    compareVectors(keysOf(w.ui->SWP_plot->graph(0)), {2405, 2505});
     QCOMPARE(w.ui->pushButton_SWP_execute_2->text(), QString("Sweep"));
 }
 
@@ -333,6 +337,8 @@ void SettingsSweepTest::failedSweepFromParameterPage_data()
                                  << "Function returned Error:\n$SWPD,1,ERR\r\n";
     QTest::newRow("no data lines") << "$SWPD,1,OK\r\n"
                                    << "";
+    QTest::newRow("no line matches") << "$SWPD,1,garbled\r\n$SWPD,1,OK\r\n"
+                                     << "";
     QTest::newRow("data then error")
         << "$SWPD,1,2400.000,40.00,20.00\r\n$SWPD,1,ERR\r\n"
         << "Function returned Error:\n$SWPD,1,2400.000,40.00,20.00\r\n$SWPD,1,ERR\r\n";
