@@ -1,5 +1,6 @@
 #include "confighandler.h"
 #include "mainwindow.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -7,6 +8,9 @@
 int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
+    // Message boxes have no parent, so the window's own style sheet never reaches them: the theme's
+    // message-box rules go to the whole application, once, before any widget exists.
+    a.setStyleSheet(messageBoxRules(readTheme()));
     MainWindow w;
 
     qDebug() << "Main: [Reading config file]";
