@@ -1,6 +1,7 @@
 #include "confighandler.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
+#include "theme.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -11,6 +12,9 @@ int main(int argc, char **argv)
     // Before the window exists, so a signal during the board start-up (which may switch RF on) still
     // ends through the window's teardown.
     quitOnTerminationSignals();
+    // Message boxes have no parent, so the window's own style sheet never reaches them: the theme's
+    // message-box rules go to the whole application, once, before any widget exists.
+    a.setStyleSheet(messageBoxRules(readTheme()));
     MainWindow w;
 
     qDebug() << "Main: [Reading config file]";

@@ -9,10 +9,10 @@
 #include "sglink.h"
 #include "statuscheck.h"
 #include "terminate.h"
+#include "theme.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QMessageBox>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -213,11 +213,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     }
 
     // Style sheet and logo beside the executable; a missing file simply gives no style.
-    QFile theme(QCoreApplication::applicationDirPath() + "/theme.css");
-    QString style;
-    if (theme.open(QIODevice::ReadOnly))
-        style = QString::fromUtf8(theme.readAll());
-    setStyleSheet(style);
+    setStyleSheet(readTheme());
     ui->logo_label->setStyleSheet("image: url(" + QCoreApplication::applicationDirPath() +
                                   "/logo.png);\nimage-position: top;\n");
 

@@ -2,10 +2,14 @@
 // with the run-time theme. Saves a picture of every page into RFC_SCREENSHOT_DIR (default: ./screens).
 #include "formfixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
+#include <QPainter>
 #include <QProcessEnvironment>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -48,6 +52,109 @@ public:
     QString error;
     bool exposed = false;
 };
+
+// What the controller hides at start-up in CW mode with normal power control: banners, DLL lock and
+// temperature, the PWM, DLL and ALL extras and the other power-control rows.
+void hideWhatStartsHidden(Ui_MainWindow &ui)
+{
+    const QList<QWidget *> hiddenAtStart = {ui.label_DLL_frequency_lock_1,
+                                            ui.label_DLL_frequency_lock_2,
+                                            ui.label_DLL_frequency_lock_3,
+                                            ui.label_temperature_1,
+                                            ui.label_temperature_2,
+                                            ui.label_temperature_3,
+                                            ui.label_notification,
+                                            ui.label_error_message,
+                                            ui.menu_help_Button,
+                                            ui.PWM_freq_label,
+                                            ui.PWM_dc_label,
+                                            ui.pushButton_PWM_frequency_1,
+                                            ui.pushButton_PWM_duty_cycle_1,
+                                            ui.DLL_stepFreq_label,
+                                            ui.DLL_threshold_label,
+                                            ui.pushButton_DLL_step_frequency_1,
+                                            ui.pushButton_DLL_threshold_1,
+                                            ui.ALL_threshold_label,
+                                            ui.label_3,
+                                            ui.pushButton_ALL_threshold_1,
+                                            ui.label_power_Halq_dbm_1,
+                                            ui.pushButton_power_Halq_dbm_1,
+                                            ui.label_power_dbm_standalone_1,
+                                            ui.pushButton_power_dbm_standalone_1,
+                                            ui.label_VGA_attenuation_1,
+                                            ui.pushButton_VGA_attenuation_1,
+                                            ui.label_IQMod_magnitude_1,
+                                            ui.pushButton_IQMod_magnitude_1};
+    for (QWidget *w : hiddenAtStart)
+        w->hide();
+}
+
+// Brings every page on the way from the window down to the widget to the front of its stack.
+void bringToFront(QWidget *widget)
+{
+    for (QWidget *child = widget; child->parentWidget(); child = child->parentWidget())
+        if (auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget()))
+            stack->setCurrentWidget(child);
+    QCoreApplication::processEvents();
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    const int r = qRed(a) - qRed(b), g = qGreen(a) - qGreen(b), bl = qBlue(a) - qBlue(b);
+    return qRound(std::sqrt(double(r * r + g * g + bl * bl)));
+}
+
+// A button as drawn: its face (the commonest colour) and its text (inside the frame, the colour
+// farthest from the face).
+struct ButtonColours
+{
+    QRgb face = 0;
+    QRgb text = 0;
+};
+
+ButtonColours coloursOf(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    ButtonColours colours;
+    int most = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            colours.face = it.key();
+        }
+    const int frame = 6; // margin and frame of the theme's buttons
+    int farthest = -1;
+    for (int y = frame; y < image.height() - frame; ++y)
+        for (int x = frame; x < image.width() - frame; ++x) {
+            const int d = colourDistance(image.pixel(x, y), colours.face);
+            if (d > farthest) {
+                farthest = d;
+                colours.text = image.pixel(x, y);
+            }
+        }
+    return colours;
+}
+
+// Dark pixels of a text drawn in black on white with the given font: how heavy the face is.
+qint64 inkOf(const QFont &font, const QString &text)
+{
+    QImage image(400, 80, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+    painter.end();
+    qint64 ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    return ink;
+}
 
 } // namespace
 
@@ -206,6 +313,92 @@ private slots:
         QVERIFY(ui.pushButton_PWM_triggering_free_running_1->height() >= 2 * fm.height());
     }
 
+    // A disabled button reads as disabled at a glance, whatever its enabled look: menu row, the white
+    // value buttons of the control pages, keys, keypad keys and selectors, checked or not. Its face and
+    // its text both change colour clearly, not by a shade.
+    void disabledButtonsLookClearlyDifferentFromEnabledOnes_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("menu row") << "menu_settings_Button" << false;
+        QTest::newRow("menu row, open page") << "menu_home_Button" << true;
+        QTest::newRow("value button, home page") << "pushButton_frequency_1" << false;
+        QTest::newRow("value button, ALL page") << "pushButton_DVGA_attenuation_forward_1" << false;
+        QTest::newRow("switch button, ALL page, on") << "pushButton_DVGA_amplifier_forward_1" << true;
+        QTest::newRow("RF key") << "pushButton_RF_enable_1" << false;
+        QTest::newRow("RF key, on") << "pushButton_RF_enable_1" << true;
+        QTest::newRow("keypad key") << "numpadButton_period" << false;
+        QTest::newRow("settings selector, chosen") << "pushButton_remote_command_USB_1" << true;
+        QTest::newRow("settings selector") << "pushButton_remote_command_TCP_1" << false;
+    }
+    void disabledButtonsLookClearlyDifferentFromEnabledOnes()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, checked);
+        ShownForm shown(true);
+        QVERIFY2(shown.error.isEmpty(), qPrintable(shown.error));
+        QVERIFY(shown.exposed);
+        auto *b = shown.form.window.findChild<QPushButton *>(button);
+        QVERIFY(b);
+        bringToFront(b);
+        b->setCheckable(b->isCheckable() || checked);
+        b->setChecked(checked);
+        const ButtonColours enabled = coloursOf(b);
+        b->setEnabled(false);
+        const ButtonColours disabled = coloursOf(b);
+        const int minimum = 60; // of 441, black to white
+        QVERIFY2(colourDistance(enabled.face, disabled.face) >= minimum,
+                 qPrintable(QString("faces %1 and %2").arg(enabled.face, 0, 16).arg(disabled.face, 0, 16)));
+        QVERIFY2(colourDistance(enabled.text, disabled.text) >= minimum,
+                 qPrintable(QString("texts %1 and %2").arg(enabled.text, 0, 16).arg(disabled.text, 0, 16)));
+    }
+
+    // The main page as remote command mode and amplifier mode leave it: the menu row and the frequency
+    // and phase buttons disabled, beside live power buttons.
+    void savesAPictureOfDisabledControls()
+    {
+        ShownForm shown(true);
+        QVERIFY(shown.exposed);
+        Ui_MainWindow &ui = shown.form.ui;
+        hideWhatStartsHidden(ui);
+        bringToFront(ui.pushButton_frequency_1);
+        ui.menu_home_Button->setChecked(true);
+        for (QPushButton *b :
+             {ui.menu_home_Button, ui.menu_ALL_Button, ui.menu_DLL_Button, ui.menu_sweep_Button,
+              ui.menu_settings_Button, ui.menu_help_Button, ui.menu_power_Button, ui.pushButton_frequency_1,
+              ui.pushButton_phase_1, ui.pushButton_RF_enable_1})
+            b->setEnabled(false);
+        const QPixmap picture = shown.form.window.grab();
+        QVERIFY(picture.save(screenshotDir() + "/main_disabled_controls.png", "PNG"));
+    }
+
+    // "Piboto Light" is drawn with the light face of its look-alike (resources/rf-control-fonts.conf), the
+    // keypad's "Leelawadee UI Semilight" with Roboto, and labels without a family of their own keep the
+    // application default.
+    void formFontsGetTheirLookAlikes()
+    {
+        FormWindow form;
+        const Ui_MainWindow &ui = form.ui;
+        const QFontInfo value(ui.pushButton_frequency_1->font());
+        QCOMPARE(ui.pushButton_frequency_1->font().family(), QStringLiteral("Piboto Light"));
+        QCOMPARE(value.family(), QStringLiteral("Piboto Light"));
+        QCOMPARE(value.styleName(), QStringLiteral("Light"));
+        // Drawn lighter than the regular face of the same size, not merely named so.
+        QFont regular(QStringLiteral("Roboto"));
+        regular.setPointSize(ui.pushButton_frequency_1->font().pointSize());
+        QCOMPARE(QFontInfo(regular).styleName(), QStringLiteral("Regular"));
+        const QString text = QStringLiteral("2450.00 MHz");
+        QVERIFY2(inkOf(ui.pushButton_frequency_1->font(), text) * 10 < inkOf(regular, text) * 9,
+                 "the light face is not lighter than the regular one");
+
+        const QFontInfo key(ui.numpadButton_7->font());
+        QCOMPARE(key.family(), QStringLiteral("Roboto"));
+        QCOMPARE(key.styleName(), QStringLiteral("Regular"));
+
+        QCOMPARE(QFontInfo(ui.freq_label->font()).family(), QFontInfo(QApplication::font()).family());
+        QCOMPARE(QFontInfo(ui.menu_home_Button->font()).family(), QFontInfo(QApplication::font()).family());
+    }
+
     // Pictures of every page for a person to look at; the window must be shown at its size for each.
     void savesAPictureOfEveryPage()
     {
@@ -232,36 +425,7 @@ private slots:
         // shown, banners, DLL lock and temperature hidden, only frequency, phase and power on the home page.
         shown.showPage(ui.stackedWidget_3, ui.Main_page);
         shown.showPage(ui.stackedWidget_2, ui.logo_page);
-        const QList<QWidget *> hiddenAtStart = {ui.label_DLL_frequency_lock_1,
-                                                ui.label_DLL_frequency_lock_2,
-                                                ui.label_DLL_frequency_lock_3,
-                                                ui.label_temperature_1,
-                                                ui.label_temperature_2,
-                                                ui.label_temperature_3,
-                                                ui.label_notification,
-                                                ui.label_error_message,
-                                                ui.menu_help_Button,
-                                                ui.PWM_freq_label,
-                                                ui.PWM_dc_label,
-                                                ui.pushButton_PWM_frequency_1,
-                                                ui.pushButton_PWM_duty_cycle_1,
-                                                ui.DLL_stepFreq_label,
-                                                ui.DLL_threshold_label,
-                                                ui.pushButton_DLL_step_frequency_1,
-                                                ui.pushButton_DLL_threshold_1,
-                                                ui.ALL_threshold_label,
-                                                ui.label_3,
-                                                ui.pushButton_ALL_threshold_1,
-                                                ui.label_power_Halq_dbm_1,
-                                                ui.pushButton_power_Halq_dbm_1,
-                                                ui.label_power_dbm_standalone_1,
-                                                ui.pushButton_power_dbm_standalone_1,
-                                                ui.label_VGA_attenuation_1,
-                                                ui.pushButton_VGA_attenuation_1,
-                                                ui.label_IQMod_magnitude_1,
-                                                ui.pushButton_IQMod_magnitude_1};
-        for (QWidget *w : hiddenAtStart)
-            w->hide();
+        hideWhatStartsHidden(ui);
         const QList<QPushButton *> menuOfPage = {ui.menu_home_Button, ui.menu_DLL_Button, ui.menu_ALL_Button,
                                                  ui.menu_sweep_Button};
         for (int i = 0; i < ui.stackedWidget->count(); ++i) {
