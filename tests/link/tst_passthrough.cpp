@@ -1,10 +1,12 @@
 // Remote pass-through: text from a remote side (a pseudo-terminal serial port or a loopback TCP
 // socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written.
+#include "configfile.h"
+#include "consolecapture.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 #include "sweep_passthrough.h"
 #include "transport.h"
-#include "tst_link2_pty.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -45,7 +47,7 @@ public:
     }
 
 private:
-    PtyPeer peer;
+    PseudoTerminal peer;
     QSerialPort port;
 };
 
@@ -203,7 +205,7 @@ private slots:
     {
         QFETCH(QString, kind);
         std::unique_ptr<RemoteSide> remote = makeRemote(kind);
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -231,7 +233,7 @@ private slots:
     {
         QFETCH(bool, fault);
         PtyRemote remote;
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -266,7 +268,7 @@ private slots:
     void boardThatIsGoneLeavesThePortClosedAndQuiet()
     {
         PtyRemote remote;
-        auto board = std::make_unique<PtyPeer>();
+        auto board = std::make_unique<PseudoTerminal>();
         const QString boardPath = board->slavePath();
         writeConfig(QStringLiteral("HALQ_port_1 = %1\n").arg(boardPath));
         QSerialPort boardPort;
