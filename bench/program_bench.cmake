@@ -1,6 +1,6 @@
 # Whole-program benchmarks against sgsim (run by hand: bench/run_program_bench.sh, see bench/README.md).
 add_executable(bench_program ${CMAKE_CURRENT_LIST_DIR}/bench_program.cpp)
-target_link_libraries(bench_program PRIVATE rfc_benchreport rfc_settings_testsupport rfc_loadsupport rfc_mainwindow rfc_link
+target_link_libraries(bench_program PRIVATE rfc_benchreport rfc_windowtestsupport rfc_loadsupport rfc_mainwindow rfc_link
     Qt5::Network Qt5::SerialPort)
 target_compile_definitions(bench_program PRIVATE RFC_DEFAULT_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
 # A folder of its own: the sweep figures build a window that reads config.txt beside the executable.

@@ -1,4 +1,5 @@
 #include "confighandler.h"
+#include "consolecapture.h"
 #include "keytable.h"
 
 #include <QTemporaryDir>
@@ -7,12 +8,6 @@
 #include <cmath>
 
 namespace {
-
-QStringList capturedLines;
-void captureMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    capturedLines.append(message);
-}
 
 // A configuration file with the given bytes, kept for the life of the fixture.
 class ConfigFile
@@ -48,7 +43,6 @@ class ConfigHandlerTest : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { capturedLines.clear(); }
 
     void everyKey_answersItsBuiltInDefaultWhenAbsent_data();
     void everyKey_answersItsBuiltInDefaultWhenAbsent();
@@ -159,11 +153,9 @@ void ConfigHandlerTest::malformedLines_areReportedAndDropped()
     QFETCH(QString, reported);
 
     const ConfigFile file(line + "polling_rate_data = 300\n");
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    ConsoleCapture console;
     ConfigHandler config(file.path());
-    qInstallMessageHandler(previous);
-
-    QCOMPARE(capturedLines, QStringList{reported});
+    QCOMPARE(console.lines(), QStringList{reported});
     QCOMPARE(config.configmap.size(), 1);
     QCOMPARE(config.get_polling_rate_data(), 300); // reading goes on after the bad line
 }
@@ -257,17 +249,15 @@ void ConfigHandlerTest::loggingDirectory_isLoggedOnlyWhenConfigured()
     {
         const ConfigFile file("");
         ConfigHandler config(file.path());
-        const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+        ConsoleCapture console;
         config.get_logging_directory();
-        qInstallMessageHandler(previous);
-        QVERIFY(capturedLines.isEmpty());
+        QVERIFY(console.lines().isEmpty());
     }
     const ConfigFile file("logging_directory = /var/log/rf/\n");
     ConfigHandler config(file.path());
-    const QtMessageHandler previous = qInstallMessageHandler(captureMessages);
+    ConsoleCapture console;
     QCOMPARE(config.get_logging_directory(), QString("/var/log/rf/"));
-    qInstallMessageHandler(previous);
-    QCOMPARE(capturedLines, QStringList{R"(logging_directory:  "/var/log/rf/")"});
+    QCOMPARE(console.lines(), QStringList{R"(logging_directory:  "/var/log/rf/")"});
 }
 
 void ConfigHandlerTest::halqPort_isEmptyWithoutItsKey()

@@ -4,7 +4,7 @@
 // operator must see each of them, and the entry must still go out as typed once confirmed.
 
 #include "mainwindow.h"
-#include "operatingwindow.h"
+#include "simwindow.h"
 #include "ui_mainwindow.h"
 
 #include <QLabel>
@@ -62,7 +62,7 @@ void TestFaultsKeypad::board_fault_while_the_keypad_is_open()
     QFETCH(QString, errorLabel);
     QFETCH(QString, notification);
 
-    OperatingWindow ow;
+    SimWindow ow(SimWindow::Base::Operating);
     QVERIFY(ow.start(tickingConfig));
     Ui::MainWindow *ui = ow.window->ui;
     if (rfOn) {

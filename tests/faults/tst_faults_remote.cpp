@@ -6,6 +6,7 @@
 
 #include "faultsupport.h"
 #include "programrun.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 
 #include <QDeadlineTimer>
@@ -15,7 +16,6 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include <fcntl.h>
 #include <memory>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -74,49 +74,6 @@ double cpuShare(qint64 pid)
     return (cpuSeconds(pid) - before) / (window.elapsed() / 1000.0);
 }
 
-// The far end of the remote USB cable: a pseudo-terminal whose other side the program opens as its
-// remote port. Closing it is pulling the cable.
-class RemoteCable
-{
-public:
-    RemoteCable()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC); // not inherited by the program
-        if (master >= 0 && (grantpt(master) != 0 || unlockpt(master) != 0))
-            pull();
-        if (master >= 0) {
-            portName = QString::fromLocal8Bit(ptsname(master));
-            fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        }
-    }
-    ~RemoteCable() { pull(); }
-    bool open() const { return master >= 0; }
-    QString port() const { return portName; }
-    bool write(const QByteArray &bytes)
-    {
-        return master >= 0 && ::write(master, bytes.constData(), bytes.size()) == bytes.size();
-    }
-    QByteArray read()
-    {
-        QByteArray bytes;
-        char buffer[256];
-        ssize_t got;
-        while (master >= 0 && (got = ::read(master, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, int(got));
-        return bytes;
-    }
-    void pull()
-    {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-    }
-
-private:
-    int master = -1;
-    QString portName;
-};
-
 // The remote side of either kind: sends text, collects what comes back, vanishes.
 class RemoteSide
 {
@@ -133,12 +90,14 @@ public:
 class UsbRemote : public RemoteSide
 {
 public:
-    bool connectTo() override { return cable.open(); }
+    bool connectTo() override { return cable.isOpen(); }
     void send(const QByteArray &bytes) override { cable.write(bytes); }
-    QByteArray received() override { return cable.read(); }
-    void vanish() override { cable.pull(); }
-    void pushWithoutReading(const QByteArray &bytes) override { cable.write(bytes); }
-    RemoteCable cable;
+    QByteArray received() override { return cable.readAvailable(); }
+    void vanish() override { cable.hangUp(); }
+    // Pushes without waiting for room: a remote that floods.
+    void pushWithoutReading(const QByteArray &bytes) override { cable.write(bytes, 0); }
+    // The far end of the remote USB cable; hanging it up is pulling the cable.
+    PseudoTerminal cable;
 };
 
 class TcpRemote : public RemoteSide
@@ -239,8 +198,8 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
     if (mode == 1) {
         auto usb = std::make_unique<UsbRemote>();
-        QVERIFY(usb->cable.open());
-        remoteConfig += "input_port = " + usb->cable.port() + "\n";
+        QVERIFY(usb->cable.isOpen());
+        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
         remote = std::move(usb);
     } else {
         remote = std::make_unique<TcpRemote>();
@@ -348,8 +307,8 @@ void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropp
     QString remoteConfig = QStringLiteral("remote_command_mode = %1\n").arg(mode);
     if (mode == 1) {
         auto usb = std::make_unique<UsbRemote>();
-        QVERIFY(usb->cable.open());
-        remoteConfig += "input_port = " + usb->cable.port() + "\n";
+        QVERIFY(usb->cable.isOpen());
+        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
         remote = std::move(usb);
     } else {
         remote = std::make_unique<TcpRemote>();

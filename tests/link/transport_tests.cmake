@@ -1,10 +1,10 @@
 # Board transport and command set, against sgsim over pseudo-terminals.
 rfc_add_qtest(tst_link_commands
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_link_commands.cpp ${CMAKE_CURRENT_LIST_DIR}/consolecapture.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_link_commands.cpp
     LIBS rfc_link rfc_testsupport)
 
 rfc_add_qtest(tst_link_transport
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_link_transport.cpp ${CMAKE_CURRENT_LIST_DIR}/consolecapture.h
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_link_transport.cpp
     LIBS rfc_link rfc_testsupport
     TIMEOUT 300)
 

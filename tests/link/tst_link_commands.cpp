@@ -41,7 +41,7 @@ private slots:
 private:
     SimulatorProcess board;
     QSerialPort port;
-    ConsoleCapture *console = nullptr;
+    ConsoleCapture *capture = nullptr;
 };
 
 void LinkCommandsTest::initTestCase()
@@ -49,12 +49,12 @@ void LinkCommandsTest::initTestCase()
     QVERIFY(board.start());
     serial_Setup(port, board.linkPath());
     QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.errorString()));
-    console = new ConsoleCapture;
+    capture = new ConsoleCapture;
 }
 
 void LinkCommandsTest::cleanupTestCase()
 {
-    delete console;
+    delete capture;
     port.close();
     board.stop();
 }
@@ -305,7 +305,7 @@ void LinkCommandsTest::requestLine()
     QFETCH(QString, forbiddenLine);
 
     const int before = board.requests().size();
-    ConsoleCapture::clear();
+    capture->clear();
     const QString reply = call(port);
 
     QVERIFY(board.waitForRequests(before + 1));
@@ -320,11 +320,11 @@ void LinkCommandsTest::requestLine()
     }
 
     const QString txLine = QStringLiteral("TX:\t") + QString::fromLatin1(request);
-    QCOMPARE(ConsoleCapture::contains(txLine), logged);
-    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("RX:\t")) > 0, logged);
+    QCOMPARE(capture->hasLine(txLine), logged);
+    QCOMPARE(capture->countStartingWith(QStringLiteral("RX:\t")) > 0, logged);
 
     QStringList simplified;
-    for (const QString &line : ConsoleCapture::lines())
+    for (const QString &line : capture->lines())
         simplified << line.simplified();
     if (!ownLine.isEmpty())
         QVERIFY2(simplified.contains(ownLine.simplified()), qPrintable(simplified.join(" | ")));
@@ -380,10 +380,10 @@ void LinkCommandsTest::triggeringModesTwoAndThreeAnswerLocally()
 {
     QFETCH(int, mode);
     const int before = board.requests().size();
-    ConsoleCapture::clear();
+    capture->clear();
     QCOMPARE(serial_setPWM_triggering(port, CH, mode, 1, 2, 3, 4, 5, 6),
              QStringLiteral("$DCTS,Function not supported yet."));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("this functionality is not yet supported")));
+    QVERIFY(capture->hasLine(QStringLiteral("this functionality is not yet supported")));
     // A request that follows is the next one the board sees: nothing went out in between.
     serial_getRF_status(port, CH, false);
     QVERIFY(board.waitForRequests(before + 1));
@@ -431,7 +431,7 @@ void LinkCommandsTest::powerReading()
     QFETCH(bool, logged);
 
     QVERIFY(board.command(QStringLiteral("reply ") + (watt ? "PPG " : "PPDG ") + reply));
-    ConsoleCapture::clear();
+    capture->clear();
     double frw = -99, rfl = -99;
     if (watt)
         serial_readPower_watt(port, CH, frw, rfl, console);
@@ -441,7 +441,7 @@ void LinkCommandsTest::powerReading()
     QCOMPARE(rfl, reflected);
     const QString prefix =
         watt ? QStringLiteral("serial_readPower_watt: ") : QStringLiteral("serial_readPower_dbm: ");
-    QCOMPARE(ConsoleCapture::countStartingWith(prefix), logged ? 1 : 0);
+    QCOMPARE(capture->countStartingWith(prefix), logged ? 1 : 0);
 }
 
 QTEST_MAIN(LinkCommandsTest)

@@ -2,6 +2,7 @@
 // pass limit, packet loss with reconnect and resend, the port search and the board reset. The fatal
 // "Message Lost" exit runs in a helper process (link_exchange) so its exit status can be seen.
 
+#include "configfile.h"
 #include "consolecapture.h"
 #include "modalboxes.h"
 #include "portlist.h"
@@ -24,13 +25,6 @@ namespace {
 
 const QString PACKET_LOSS_TEXT =
     QStringLiteral("Cannot read data: packet loss detected.\n\nSoftware will attempt to reconnect.");
-
-void writeConfig(const QString &contents)
-{
-    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/config.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(contents.toUtf8());
-}
 
 SerialPortRecord usbPort(const QString &name, quint16 vendor, quint16 product)
 {
@@ -107,7 +101,7 @@ void LinkTransportTest::init()
 {
     writeConfig(QStringLiteral("HALQ_port_1=") + board.linkPath() + QStringLiteral("\n"));
     console = new ConsoleCapture;
-    ConsoleCapture::clear();
+    console->clear();
     boxes = new ModalBoxAcknowledger;
 }
 
@@ -164,7 +158,7 @@ void LinkTransportTest::noDrainWhenNothingIsPending()
 {
     qint64 elapsed = 0;
     QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
-    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
+    QCOMPARE(console->countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
     QVERIFY2(elapsed < 400, qPrintable(QString::number(elapsed))); // no 500 ms silence wait
 }
 
@@ -175,7 +169,7 @@ void LinkTransportTest::pendingInputIsDrainedAndLoggedFirst()
 
     qint64 elapsed = 0;
     QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("BUFFER JUNK: stale\r\nline")));
+    QVERIFY(console->hasLine(QStringLiteral("BUFFER JUNK: stale\r\nline")));
     QVERIFY2(elapsed >= 490, qPrintable(QString::number(elapsed)));
     QVERIFY(boxes->boxes.isEmpty());
 }
@@ -188,8 +182,8 @@ void LinkTransportTest::drainGivesUpOnABoardThatNeverFallsSilent()
     qint64 elapsed = 0;
     const QString reply = exchange(QStringLiteral("$ECG,1"), false, &elapsed);
     QVERIFY2(reply.contains(QStringLiteral("$ECG,1,0\r\n")), qPrintable(reply));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("Input did not fall silent within 5000 ms")));
-    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: noise")), 1);
+    QVERIFY(console->hasLine(QStringLiteral("Input did not fall silent within 5000 ms")));
+    QCOMPARE(console->countStartingWith(QStringLiteral("BUFFER JUNK: noise")), 1);
     QVERIFY2(elapsed >= 5000 && elapsed < 8000, qPrintable(QString::number(elapsed)));
 }
 
@@ -276,8 +270,8 @@ void LinkTransportTest::consoleSwitch()
 {
     QFETCH(bool, consoleOn);
     exchange(QStringLiteral("$ECG,1"), consoleOn);
-    QCOMPARE(ConsoleCapture::contains(QStringLiteral("TX:\t$ECG,1\n")), consoleOn);
-    QCOMPARE(ConsoleCapture::contains(QStringLiteral("RX:\t$ECG,1,0\r\n\n")), consoleOn);
+    QCOMPARE(console->hasLine(QStringLiteral("TX:\t$ECG,1\n")), consoleOn);
+    QCOMPARE(console->hasLine(QStringLiteral("RX:\t$ECG,1,0\r\n\n")), consoleOn);
 }
 
 void LinkTransportTest::lostReplyIsResentAfterReconnect()
@@ -297,15 +291,14 @@ void LinkTransportTest::lostReplyIsResentAfterReconnect()
     QVERIFY(port.isOpen());
 
     // In order: the notice, the port found, the resend, then TX and RX although console was off.
-    const int loss = ConsoleCapture::indexOf(QStringLiteral("Packet loss detected!"));
-    const int found = ConsoleCapture::indexOf(board.linkPath(), loss);
-    const int resend =
-        ConsoleCapture::indexOf(QStringLiteral("resending the following command $FCS,1,2450"), found);
-    const int tx = ConsoleCapture::indexOf(QStringLiteral("TX:\t$FCS,1,2450\n"), resend);
-    const int rx = ConsoleCapture::indexOf(QStringLiteral("RX:\t$FCS,1,OK\r\n\n"), tx);
+    const int loss = console->indexOf(QStringLiteral("Packet loss detected!"));
+    const int found = console->indexOf(board.linkPath(), loss);
+    const int resend = console->indexOf(QStringLiteral("resending the following command $FCS,1,2450"), found);
+    const int tx = console->indexOf(QStringLiteral("TX:\t$FCS,1,2450\n"), resend);
+    const int rx = console->indexOf(QStringLiteral("RX:\t$FCS,1,OK\r\n\n"), tx);
     QVERIFY2(loss >= 0 && found > loss && resend > found && tx > resend && rx > tx,
-             qPrintable(ConsoleCapture::lines().join(" | ")));
-    QCOMPARE(ConsoleCapture::count(QStringLiteral("TX:\t$FCS,1,2450\n")), 1);
+             qPrintable(console->lines().join(" | ")));
+    QCOMPARE(console->lineCount(QStringLiteral("TX:\t$FCS,1,2450\n")), 1);
     // 1000 ms for the first byte, 1000 ms before the port is reopened.
     QVERIFY2(elapsed >= 1900, qPrintable(QString::number(elapsed)));
 }
@@ -320,7 +313,7 @@ void LinkTransportTest::reconnectWaitsForAnUnpluggedBoard()
     QVERIFY(boxes->sawTitle(QStringLiteral("Packet Loss Detected!")));
     QVERIFY(!boxes->sawTitle(QStringLiteral("Message Lost")));
     const QString missing = QStringLiteral("Could not detect device on port ") + board.linkPath();
-    QVERIFY2(ConsoleCapture::count(missing) >= 2, qPrintable(ConsoleCapture::lines().join(" | ")));
+    QVERIFY2(console->lineCount(missing) >= 2, qPrintable(console->lines().join(" | ")));
     // Only the resend reached the board that came back.
     QCOMPARE(board.requestLines().mid(before), QList<QByteArray>{"$ECG,1\n"});
 }
@@ -341,8 +334,8 @@ void LinkTransportTest::portReopeningOnTheFifthAttemptCounts()
 
     QCOMPARE(exchange(QStringLiteral("$ECG,1")), QStringLiteral("$ECG,1,0\r\n"));
     QCOMPARE(searches, 5);
-    QCOMPARE(ConsoleCapture::count(QStringLiteral("Could not auto-detect signal generator board")), 4);
-    QCOMPARE(ConsoleCapture::count(QStringLiteral("Multiple signal generator boards found")), 1);
+    QCOMPARE(console->lineCount(QStringLiteral("Could not auto-detect signal generator board")), 4);
+    QCOMPARE(console->lineCount(QStringLiteral("Multiple signal generator boards found")), 1);
     QCOMPARE(port.portName(), board.linkPath()); // the first of the two boards
     QVERIFY(!boxes->sawTitle(QStringLiteral("Message Lost")));
 }
@@ -459,11 +452,11 @@ void LinkTransportTest::portSearch()
 
     int at = -1;
     for (const QString &line : lines) {
-        at = ConsoleCapture::indexOf(expand(line), at + 1);
-        QVERIFY2(at >= 0, qPrintable(expand(line) + " not in: " + ConsoleCapture::lines().join(" | ")));
+        at = console->indexOf(expand(line), at + 1);
+        QVERIFY2(at >= 0, qPrintable(expand(line) + " not in: " + console->lines().join(" | ")));
     }
     if (!absent.isEmpty())
-        QVERIFY(!ConsoleCapture::contains(absent));
+        QVERIFY(!console->hasLine(absent));
     QVERIFY(boxes->boxes.isEmpty());
 }
 
@@ -475,17 +468,17 @@ void LinkTransportTest::resetClearsUntilTheBoardFallsSilent()
     helper.join();
 
     QCOMPARE(reply, QStringLiteral("$RST,1,OK\r\n"));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("Resetting SG board")));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("Serial buffer cleared after reset\n")));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("TX:\t$RST,1\n")));
+    QVERIFY(console->hasLine(QStringLiteral("Resetting SG board")));
+    QVERIFY(console->hasLine(QStringLiteral("Serial buffer cleared after reset\n")));
+    QVERIFY(console->hasLine(QStringLiteral("TX:\t$RST,1\n")));
     // Clearing went on while the board talked and ended only after a silent 500 ms.
     QVERIFY2(junkStoppedAt >= 0 && returnedAt - junkStoppedAt >= 250,
              qPrintable(QString("stopped %1 returned %2").arg(qint64(junkStoppedAt)).arg(returnedAt)));
 
     // Nothing of the chatter is left for the next request.
-    ConsoleCapture::clear();
+    console->clear();
     QCOMPARE(exchange(QStringLiteral("$ST,1")), QStringLiteral("$ST,1,0,20\r\n"));
-    QCOMPARE(ConsoleCapture::countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
+    QCOMPARE(console->countStartingWith(QStringLiteral("BUFFER JUNK: ")), 0);
     exchange(QStringLiteral("$ERRC,1"));
 }
 
@@ -497,9 +490,8 @@ void LinkTransportTest::resetClearingIsBounded()
     QCOMPARE(serial_reset(port, QStringLiteral("1")), QStringLiteral("$RST,1,OK\r\n"));
     const qint64 elapsed = timer.elapsed();
     QVERIFY2(elapsed >= 10000 && elapsed < 13000, qPrintable(QString::number(elapsed)));
-    QVERIFY(
-        ConsoleCapture::contains(QStringLiteral("Input did not fall silent within 10000 ms after reset")));
-    QVERIFY(ConsoleCapture::contains(QStringLiteral("Serial buffer cleared after reset\n")));
+    QVERIFY(console->hasLine(QStringLiteral("Input did not fall silent within 10000 ms after reset")));
+    QVERIFY(console->hasLine(QStringLiteral("Serial buffer cleared after reset\n")));
     helper.join();
     board.command(QStringLiteral("junk-every 0"));
     QTest::qWait(200);

@@ -2,10 +2,12 @@
 // socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written. Characters cut between reads
 // arrive whole, and a remote that goes leaves no half line and no backlog behind.
+#include "configfile.h"
+#include "consolecapture.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 #include "sweep_passthrough.h"
 #include "transport.h"
-#include "tst_link2_pty.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -46,7 +48,7 @@ public:
     }
 
 private:
-    PtyPeer peer;
+    PseudoTerminal peer;
     QSerialPort port;
 };
 
@@ -209,7 +211,7 @@ private slots:
     {
         QFETCH(QString, kind);
         std::unique_ptr<RemoteSide> remote = makeRemote(kind);
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -248,7 +250,7 @@ private slots:
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, expected);
         PtyRemote remote;
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -286,7 +288,7 @@ private slots:
         QFETCH(QByteArray, sent);
         QFETCH(QByteArray, boardGets);
         PtyRemote remote;
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -323,7 +325,7 @@ private slots:
     {
         QFETCH(bool, fault);
         PtyRemote remote;
-        PtyPeer board;
+        PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
@@ -359,7 +361,7 @@ private slots:
     void boardThatIsGoneLeavesThePortClosedAndQuiet()
     {
         PtyRemote remote;
-        auto board = std::make_unique<PtyPeer>();
+        auto board = std::make_unique<PseudoTerminal>();
         const QString boardPath = board->slavePath();
         writeConfig(QStringLiteral("HALQ_port_1 = %1\n").arg(boardPath));
         QSerialPort boardPort;

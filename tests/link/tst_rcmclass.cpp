@@ -1,7 +1,9 @@
 // The remote-port class RCM_Class against a scripted pseudo-terminal peer: its single 500 ms reply
 // round with its retry lines, unframed text, and the response signal.
+#include "consolecapture.h"
+#include "fakeboard.h"
+#include "pseudoterminal.h"
 #include "rcm_class.h"
-#include "tst_link2_pty.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -28,7 +30,7 @@ private slots:
 
     void enableOpensOrReportsTheError()
     {
-        PtyPeer peer;
+        PseudoTerminal peer;
         RCM_Class remote;
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
@@ -56,27 +58,26 @@ private slots:
 
     void writeReadTakesOneRoundOf500Ms_data()
     {
-        QTest::addColumn<QList<PtyPeer::Piece>>("pieces");
+        QTest::addColumn<QList<FakeBoard::Piece>>("pieces");
         QTest::addColumn<QString>("result");
         QTest::addColumn<bool>("partial");
 
         QTest::newRow("reply line within the round")
-            << QList<PtyPeer::Piece>{{50, "$ECG,1,1\r\n"}} << "$ECG,1,1\r\n"
+            << QList<FakeBoard::Piece>{{50, "$ECG,1,1\r\n"}} << "$ECG,1,1\r\n"
             << false;
         QTest::newRow("part of a line is returned after one round")
-            << QList<PtyPeer::Piece>{{0, "$ECG,1"}, {700, ",1\r\n"}} << "$ECG,1" << true;
-        QTest::newRow("no reply gives an empty text") << QList<PtyPeer::Piece>{} << "" << true;
+            << QList<FakeBoard::Piece>{{0, "$ECG,1"}, {700, ",1\r\n"}} << "$ECG,1" << true;
+        QTest::newRow("no reply gives an empty text") << QList<FakeBoard::Piece>{} << "" << true;
     }
 
     void writeReadTakesOneRoundOf500Ms()
     {
-        QFETCH(QList<PtyPeer::Piece>, pieces);
+        QFETCH(QList<FakeBoard::Piece>, pieces);
         QFETCH(QString, result);
         QFETCH(bool, partial);
 
-        PtyPeer peer;
-        peer.setReply("$ECG,", pieces);
-        peer.startResponder();
+        FakeBoard peer(FakeBoard::Unscripted::Silent);
+        peer.setReply("ECG", pieces);
         RCM_Class remote;
         remote.Setup(peer.slavePath());
         QVERIFY(remote.Enable());
@@ -87,7 +88,7 @@ private slots:
         clock.start();
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), result);
         QVERIFY(clock.elapsed() < 700);
-        QCOMPARE(peer.requests(), QList<QByteArray>{"$ECG,1\r\n"});
+        QCOMPARE(peer.requestLines(), QList<QByteArray>{"$ECG,1\r\n"});
 
         QCOMPARE(consoleLinesContaining(QStringLiteral("writeRead - Partial capture: ")), partial ? 1 : 0);
         QCOMPARE(capture.lines().contains(QStringLiteral("writeRead - Retry: 1 / 1")), partial);
@@ -100,14 +101,13 @@ private slots:
 
     void stalePendingInputIsDrainedBeforeTheRequest()
     {
-        PtyPeer peer;
-        peer.setReply("$ECG,", "$ECG,1,0\r\n");
+        FakeBoard peer(FakeBoard::Unscripted::Silent);
+        peer.setReply("ECG", "$ECG,1,0\r\n");
         RCM_Class remote;
         remote.Setup(peer.slavePath());
         QVERIFY(remote.Enable());
         peer.write("junk");
         QTRY_COMPARE(remote.rcm_port->bytesAvailable(), qint64(4));
-        peer.startResponder();
 
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
@@ -117,8 +117,7 @@ private slots:
 
     void closedPortSendsNothingAndReadsEmpty()
     {
-        PtyPeer peer;
-        peer.startResponder();
+        FakeBoard peer(FakeBoard::Unscripted::Silent);
         RCM_Class remote;
         remote.Setup(peer.slavePath());
         QSignalSpy responses(&remote, &RCM_Class::signal_RCM_response);
@@ -136,12 +135,12 @@ private slots:
         QCOMPARE(responses.first().first().toString(), QString());
         QCOMPARE(capture.lines(), (QStringList{"RX:\t\n", "RX:\t\n", "RX:\t\n"}));
         QTest::qWait(100);
-        QVERIFY(peer.requests().isEmpty());
+        QVERIFY(peer.requestLines().isEmpty());
     }
 
     void textPassesUnframedBothWays()
     {
-        PtyPeer peer;
+        PseudoTerminal peer;
         RCM_Class remote;
         remote.Setup(peer.slavePath());
         QVERIFY(remote.Enable());
@@ -163,7 +162,7 @@ private slots:
 
     void serialReadFlagsMoreThanOneLine()
     {
-        PtyPeer peer;
+        PseudoTerminal peer;
         RCM_Class remote;
         remote.Setup(peer.slavePath());
         QVERIFY(remote.Enable());

@@ -1,8 +1,10 @@
 // The object-style link Serial against a scripted pseudo-terminal board: its own line end, its read
 // loop without short waits, no loss handling, its console lines, sweeps and pass-through.
+#include "consolecapture.h"
+#include "fakeboard.h"
+#include "pseudoterminal.h"
 #include "serial_link.h"
 #include "transport.h"
-#include "tst_link2_pty.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -35,7 +37,7 @@ private slots:
         QFETCH(bool, opened);
         QFETCH(QString, line);
 
-        PtyPeer board;
+        PseudoTerminal board;
         const QString device = exists ? board.slavePath() : QStringLiteral("/nonexistent/ttyRFC-seriallink");
         Serial link;
         link.setup(device, channel);
@@ -65,7 +67,7 @@ private slots:
 
     void openOfAnOpenLinkClosesItFirst()
     {
-        PtyPeer board;
+        PseudoTerminal board;
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -81,33 +83,32 @@ private slots:
 
     void writeReadReturnsWhatArrivedWithoutLossHandling_data()
     {
-        QTest::addColumn<QList<PtyPeer::Piece>>("pieces");
+        QTest::addColumn<QList<FakeBoard::Piece>>("pieces");
         QTest::addColumn<QString>("result");
         QTest::addColumn<int>("minMs");
 
         const QByteArray longLine = "$FCG,1," + QByteArray(150, '7') + "\r\n";
         QTest::newRow("whole line in the first chunk")
-            << QList<PtyPeer::Piece>{{0, "$FCG,1,2450.000000\r\n"}} << "$FCG,1,2450.000000\r\n"
+            << QList<FakeBoard::Piece>{{0, "$FCG,1,2450.000000\r\n"}} << "$FCG,1,2450.000000\r\n"
             << 0;
         QTest::newRow("no reply gives an empty text after the first wait")
-            << QList<PtyPeer::Piece>{} << "" << 1000;
+            << QList<FakeBoard::Piece>{} << "" << 1000;
         QTest::newRow("short first piece: no round waits for the rest")
-            << QList<PtyPeer::Piece>{{0, "$FCG,1,24"}, {300, "50.0\r\n"}} << "$FCG,1,24" << 0;
+            << QList<FakeBoard::Piece>{{0, "$FCG,1,24"}, {300, "50.0\r\n"}} << "$FCG,1,24" << 0;
         QTest::newRow("reply longer than the read buffer is read chunk by chunk")
-            << QList<PtyPeer::Piece>{{0, longLine}} << QString::fromLatin1(longLine) << 0;
+            << QList<FakeBoard::Piece>{{0, longLine}} << QString::fromLatin1(longLine) << 0;
         QTest::newRow("text after the line in the same chunk is kept")
-            << QList<PtyPeer::Piece>{{0, "$FCG,1,1.0\r\n$X"}} << "$FCG,1,1.0\r\n$X" << 0;
+            << QList<FakeBoard::Piece>{{0, "$FCG,1,1.0\r\n$X"}} << "$FCG,1,1.0\r\n$X" << 0;
     }
 
     void writeReadReturnsWhatArrivedWithoutLossHandling()
     {
-        QFETCH(QList<PtyPeer::Piece>, pieces);
+        QFETCH(QList<FakeBoard::Piece>, pieces);
         QFETCH(QString, result);
         QFETCH(int, minMs);
 
-        PtyPeer board;
-        board.setReply("$FCG,", pieces);
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
+        board.setReply("FCG", pieces);
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -119,21 +120,20 @@ private slots:
         QCOMPARE(link.writeRead(QStringLiteral("$FCG,1"), true), result);
         QVERIFY(clock.elapsed() >= minMs);
         QVERIFY(clock.elapsed() < minMs + 900);
-        QCOMPARE(board.requests(), QList<QByteArray>{"$FCG,1\r\n"});
+        QCOMPARE(board.requestLines(), QList<QByteArray>{"$FCG,1\r\n"});
         QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join("\n")));
     }
 
     void closedLinkWritesNothing()
     {
-        PtyPeer board;
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QCOMPARE(link.writeRead(QStringLiteral("$FCG,1"), true), QString());
         link.RCM_Write(QStringLiteral("abc"));
         link.serialWrite(QStringLiteral("$ECG,1"));
         QTest::qWait(100);
-        QVERIFY(board.requests().isEmpty());
+        QVERIFY(board.requestLines().isEmpty());
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
         QCOMPARE(link.RCM_Read(), QString());
@@ -152,7 +152,7 @@ private slots:
     {
         QFETCH(QByteArray, pending);
         QFETCH(bool, flagged);
-        PtyPeer board;
+        PseudoTerminal board;
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -168,24 +168,24 @@ private slots:
     {
         QTest::addColumn<bool>("dbm");
         QTest::addColumn<QByteArray>("request");
-        QTest::addColumn<QList<PtyPeer::Piece>>("pieces");
+        QTest::addColumn<QList<FakeBoard::Piece>>("pieces");
         QTest::addColumn<QString>("result");
 
         const QByteArray dbmRequest = "$SWPD,1,2400.00000,2500.00000,5.00000,0.00000,0\n";
         const QByteArray wattRequest = "$SWP,1,2400.00000,2500.00000,50.00000,1.50000,0\n";
         QTest::newRow("dBm sweep ends on its OK line")
             << true << dbmRequest
-            << QList<PtyPeer::Piece>{{0, "$SWPD,1,2400.000000,40.0,10.0\r\n"},
-                                     {50, "$SWPD,1,2450.000000,40.0,"},
-                                     {50, "12.0\r\n$SWPD,1,O"},
-                                     {50, "K\r\n"}}
+            << QList<FakeBoard::Piece>{{0, "$SWPD,1,2400.000000,40.0,10.0\r\n"},
+                                       {50, "$SWPD,1,2450.000000,40.0,"},
+                                       {50, "12.0\r\n$SWPD,1,O"},
+                                       {50, "K\r\n"}}
             << "$SWPD,1,2400.000000,40.0,10.0\r\n$SWPD,1,2450.000000,40.0,12.0\r\n$SWPD,1,OK\r\n";
         QTest::newRow("dBm sweep stops at the chunk holding ERR")
-            << true << dbmRequest << QList<PtyPeer::Piece>{{0, "$SWPD,1,ERR\r\n"}, {200, "$SWPD,1,OK\r\n"}}
+            << true << dbmRequest << QList<FakeBoard::Piece>{{0, "$SWPD,1,ERR\r\n"}, {200, "$SWPD,1,OK\r\n"}}
             << "$SWPD,1,ERR\r\n";
         QTest::newRow("watt sweep also ends on a $SWPD OK reply")
             << false << wattRequest
-            << QList<PtyPeer::Piece>{{0, "$SWPD,1,2400.000000,40.0,10.0\r\n"}, {50, "$SWPD,1,OK\r\n"}}
+            << QList<FakeBoard::Piece>{{0, "$SWPD,1,2400.000000,40.0,10.0\r\n"}, {50, "$SWPD,1,OK\r\n"}}
             << "$SWPD,1,2400.000000,40.0,10.0\r\n$SWPD,1,OK\r\n";
     }
 
@@ -193,12 +193,11 @@ private slots:
     {
         QFETCH(bool, dbm);
         QFETCH(QByteArray, request);
-        QFETCH(QList<PtyPeer::Piece>, pieces);
+        QFETCH(QList<FakeBoard::Piece>, pieces);
         QFETCH(QString, result);
 
-        PtyPeer board;
-        board.setReply("$SWP", pieces);
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
+        board.setReply(dbm ? "SWPD" : "SWP", pieces);
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -208,7 +207,7 @@ private slots:
         const QString text =
             dbm ? link.serial_runSweep_dbm(2400, 2500, 5, 0) : link.serial_runSweep_watt(2400, 2500, 50, 1.5);
         QCOMPARE(text, result);
-        QCOMPARE(board.requests(), QList<QByteArray>{request});
+        QCOMPARE(board.requestLines(), QList<QByteArray>{request});
         QVERIFY(consoleLinesContaining(QStringLiteral("TX:\t") + QString::fromLatin1(request)) > 0);
         QVERIFY(consoleLinesContaining(QStringLiteral("RX:\t") + result + QLatin1Char('\n')) > 0);
     }
@@ -216,8 +215,7 @@ private slots:
     // Takes the full 30 s chunk wait: the link gives up with a console line and no box.
     void silentSweepEndsAfterTheChunkWait()
     {
-        PtyPeer board;
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -232,7 +230,7 @@ private slots:
 
     void rcmTextPassesUnframed()
     {
-        PtyPeer board;
+        PseudoTerminal board;
         Serial link;
         link.setup(board.slavePath(), QStringLiteral("1"));
         QVERIFY(link.open());
@@ -250,8 +248,8 @@ private slots:
 
     void transmitReopensTheBoardSideEveryTime()
     {
-        PtyPeer remote;
-        PtyPeer board;
+        PseudoTerminal remote;
+        PseudoTerminal board;
         QSerialPort remotePort;
         QSerialPort boardPort;
         serial_Setup(remotePort, remote.slavePath());

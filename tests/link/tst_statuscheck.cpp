@@ -1,11 +1,12 @@
 // The status supervisor: message table loading, error texts, and the supervision cycle against a
 // scripted board on a pseudo-terminal (which replies it gets, which signals fire, which requests go out).
 #include "commands.h"
+#include "consolecapture.h"
+#include "fakeboard.h"
 #include "serial_link.h"
 #include "simulator.h"
 #include "statuscheck.h"
 #include "transport.h"
-#include "tst_link2_pty.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -312,11 +313,10 @@ private slots:
         QFETCH(QStringList, signalNames);
         QFETCH(QStringList, requests);
 
-        PtyPeer board;
-        board.setReply("$ST,", statusReply);
-        board.setReply("$ECG,", rfReply);
-        board.setReply("$ERRC,", "$ERRC,1,OK\r\n");
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
+        board.setReply("ST", statusReply);
+        board.setReply("ECG", rfReply);
+        board.setReply("ERRC", "$ERRC,1,OK\r\n");
         QSerialPort port;
         serial_Setup(port, board.slavePath());
         QVERIFY(port.open(QIODevice::ReadWrite));
@@ -335,15 +335,14 @@ private slots:
         QCOMPARE(log.names, signalNames);
         if (!signalNames.isEmpty())
             QCOMPARE(log.address, &check.error);
-        QCOMPARE(board.requests(), lines(requests));
+        QCOMPARE(board.requestLines(), lines(requests));
     }
 
     void getErrorAlwaysSignalsAndNeverClears()
     {
-        PtyPeer board;
-        board.setReply("$ST,", "$ST,1,0,0\r\n");
-        board.setReply("$ECG,", "$ECG,1,0\r\n");
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
+        board.setReply("ST", "$ST,1,0,0\r\n");
+        board.setReply("ECG", "$ECG,1,0\r\n");
         QSerialPort port;
         serial_Setup(port, board.slavePath());
         QVERIFY(port.open(QIODevice::ReadWrite));
@@ -353,7 +352,7 @@ private slots:
         check.get_error();
 
         QCOMPARE(log.names, (QStringList{"error", "rf"}));
-        QCOMPARE(board.requests(), lines({"$ST,1\n", "$ECG,1\n"}));
+        QCOMPARE(board.requestLines(), lines({"$ST,1\n", "$ECG,1\n"}));
     }
 
     void consoleLinesFollowTheConsoleSwitch_data()
@@ -366,11 +365,10 @@ private slots:
     void consoleLinesFollowTheConsoleSwitch()
     {
         QFETCH(bool, consoleOn);
-        PtyPeer board;
-        board.setReply("$ST,", "$ST,2,1F,A\r\n");
-        board.setReply("$ECG,", "$ECG,2,1\r\n");
-        board.setReply("$ERRC,", "$ERRC,2,OK\r\n");
-        board.startResponder();
+        FakeBoard board(FakeBoard::Unscripted::Silent);
+        board.setReply("ST", "$ST,2,1F,A\r\n");
+        board.setReply("ECG", "$ECG,2,1\r\n");
+        board.setReply("ERRC", "$ERRC,2,OK\r\n");
         QSerialPort port;
         serial_Setup(port, board.slavePath());
         QVERIFY(port.open(QIODevice::ReadWrite));
@@ -383,7 +381,7 @@ private slots:
         const QStringList expected{"SG Status: 0x1f", "SG Error: 0xa\n", "RF_enabled true\n"};
         for (const QString &line : expected)
             QCOMPARE(capture.lines().contains(line), consoleOn);
-        QCOMPARE(board.requests(), lines({"$ST,2\n", "$ECG,2\n", "$ERRC,2\n"}));
+        QCOMPARE(board.requestLines(), lines({"$ST,2\n", "$ECG,2\n", "$ERRC,2\n"}));
     }
 
     // Against the board simulator, one poll per step: which signals fire and which requests reach it.

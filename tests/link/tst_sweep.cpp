@@ -2,11 +2,12 @@
 // ",OK\r\n" split over chunks is waited for, ",ERR" ends it at once, silence ends it after the
 // 30 s chunk wait with the warning box, a stream without end at the transfer's overall bound, and
 // the watt sweep ends on "$SWP,OK".
+#include "consolecapture.h"
+#include "fakeboard.h"
 #include "modalboxes.h"
 #include "simulator.h"
 #include "sweep_passthrough.h"
 #include "transport.h"
-#include "tst_link2_pty.h"
 
 #include <QElapsedTimer>
 #include <QSerialPort>
@@ -144,12 +145,11 @@ private slots:
 
     void errorInTheMiddleStopsAfterThatChunk()
     {
-        PtyPeer peer;
-        peer.setReply("$SWPD,",
-                      QList<PtyPeer::Piece>{{0, "$SWPD,1,2400.000,10.00,-5.00\r\n"},
-                                            {100, "$SWPD,1,ERR\r\n"},
-                                            {300, "$SWPD,1,2410.000,10.00,-6.00\r\n$SWPD,1,OK\r\n"}});
-        peer.startResponder();
+        FakeBoard peer(FakeBoard::Unscripted::Silent);
+        peer.setReply("SWPD",
+                      QList<FakeBoard::Piece>{{0, "$SWPD,1,2400.000,10.00,-5.00\r\n"},
+                                              {100, "$SWPD,1,ERR\r\n"},
+                                              {300, "$SWPD,1,2410.000,10.00,-6.00\r\n$SWPD,1,OK\r\n"}});
         QSerialPort port;
         serial_Setup(port, peer.slavePath());
         QVERIFY(port.open(QIODevice::ReadWrite));

@@ -5,6 +5,7 @@
 
 #include "loadsupport.h"
 #include "programrun.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 
 #include <QDeadlineTimer>
@@ -136,8 +137,8 @@ public:
     {
         return pty.writeAll(bytes, received, exchangeTimeoutMs);
     }
-    void receive(QByteArray &received, int waitMs) override { pty.readSome(received, waitMs); }
-    RemotePty pty;
+    void receive(QByteArray &received, int waitMs) override { received += pty.readAvailable(waitMs); }
+    PseudoTerminal pty;
 };
 
 // First place where two byte streams differ, for a readable failure.
@@ -214,7 +215,7 @@ void LoadRemoteTest::passThroughKeepsEveryByteInOrderAndOnce()
     } else {
         auto usb = std::make_unique<PtyRemote>();
         QVERIFY(usb->pty.isOpen());
-        QVERIFY(program.start("remote_command_mode = 1\ninput_port = " + usb->pty.slaveName() + "\n"));
+        QVERIFY(program.start("remote_command_mode = 1\ninput_port = " + usb->pty.slavePath() + "\n"));
         remote = std::move(usb);
     }
     remote->idle = [&program] { program.discardOutput(); };

@@ -3,15 +3,8 @@
 
 rfc_add_qtest(tst_numpad SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_numpad.cpp LIBS rfc_mainwindow)
 
-add_library(rfc_operating_testsupport STATIC
-    ${CMAKE_CURRENT_LIST_DIR}/operatingwindow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/operatingwindow.h
-)
-target_include_directories(rfc_operating_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(rfc_operating_testsupport PUBLIC rfc_mainwindow rfc_testsupport Qt5::Test)
-
 foreach(test tst_operating_entry tst_operating_readings tst_operating_modes tst_operating_screens
              tst_message_boxes)
-    rfc_add_qtest(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp LIBS rfc_operating_testsupport)
+    rfc_add_qtest(${test} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${test}.cpp LIBS rfc_windowtestsupport)
     add_dependencies(${test} sgsim)
 endforeach()

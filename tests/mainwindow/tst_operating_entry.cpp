@@ -1,6 +1,6 @@
 // Parameter entry in the running program against sgsim: a tap on a value button, keypad keys and OK
 // give the clamped value on the button and exactly the board requests that belong to the button.
-#include "operatingwindow.h"
+#include "simwindow.h"
 
 #include "mainwindow.h"
 #include "numpad.h"
@@ -83,7 +83,7 @@ void OperatingEntryTest::confirmed_entry_sets_button_and_sends_its_command()
     QFETCH(QString, partner);
     QFETCH(QString, partnerShown);
 
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     const int mark = sw.requestCount();
     sw.tap(sw.button(button));
@@ -141,7 +141,7 @@ void OperatingEntryTest::keypad_opens_on_the_tapped_value()
     QFETCH(bool, point);
     QFETCH(bool, sign);
 
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     Ui::MainWindow *ui = sw.window->ui;
     ui->stackedWidget_2->setCurrentWidget(ui->logo_page);
@@ -156,7 +156,7 @@ void OperatingEntryTest::keypad_opens_on_the_tapped_value()
 
 void OperatingEntryTest::keypad_stays_open_while_the_board_is_told()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     Ui::MainWindow *ui = sw.window->ui;
     QWidget *pageDuringConfirmation = nullptr;
@@ -181,7 +181,7 @@ void OperatingEntryTest::keypad_stays_open_while_the_board_is_told()
 
 void OperatingEntryTest::pwm_frequency_always_tells_the_minimum_duty_cycle()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     const int mark = sw.requestCount();
     sw.tap(sw.window->ui->pushButton_PWM_frequency_1);
@@ -196,7 +196,7 @@ void OperatingEntryTest::pwm_frequency_always_tells_the_minimum_duty_cycle()
 
 void OperatingEntryTest::duty_cycle_below_minimum_is_raised_with_a_notification()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     const int mark = sw.requestCount();
     sw.tap(sw.window->ui->pushButton_PWM_duty_cycle_1);
@@ -210,7 +210,7 @@ void OperatingEntryTest::duty_cycle_below_minimum_is_raised_with_a_notification(
 
 void OperatingEntryTest::dll_delay_fraction_is_dropped_on_the_wire()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     // The board answered the restore with the whole 12; a fraction can only come from elsewhere.
     sw.window->DLL_main_delay_value = 12.9;
@@ -222,7 +222,7 @@ void OperatingEntryTest::dll_delay_fraction_is_dropped_on_the_wire()
 
 void OperatingEntryTest::frequency_with_pa_type_1_reads_magnitude_and_attenuation_back()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig + "target_PA_type = -1\n", {"--pa-type", "1"}));
     QCOMPARE(sw.window->PA_type, 1);
     const int mark = sw.requestCount();
@@ -233,7 +233,7 @@ void OperatingEntryTest::frequency_with_pa_type_1_reads_magnitude_and_attenuatio
 
 void OperatingEntryTest::refused_command_shows_the_reply_and_reads_the_value_back()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     QVERIFY(sw.control("err FCS"));
     const int mark = sw.requestCount();

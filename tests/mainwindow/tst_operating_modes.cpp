@@ -1,7 +1,7 @@
 // Operating modes in the running program against sgsim: the requests of each mode tap and their order,
 // the mode exclusions and the derived CW button, the DLL lock indication on the readings timer, the
 // detector gain stages and the ALL reference page.
-#include "operatingwindow.h"
+#include "simwindow.h"
 
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -39,7 +39,7 @@ private slots:
 
 void OperatingModesTest::pwm_tap_runs_both_bound_slots()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     const int mark = sw.requestCount();
@@ -60,7 +60,7 @@ void OperatingModesTest::pwm_tap_runs_both_bound_slots()
 
 void OperatingModesTest::all_on_while_dll_on_switches_dll_off_first()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_DLL_enable_1);
@@ -81,7 +81,7 @@ void OperatingModesTest::all_on_while_dll_on_switches_dll_off_first()
 
 void OperatingModesTest::dll_on_while_all_on_switches_all_off_first()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_ALL_enable_1);
@@ -96,7 +96,7 @@ void OperatingModesTest::dll_on_while_all_on_switches_all_off_first()
 
 void OperatingModesTest::cw_switches_every_mode_off_in_order()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_PWM_enable_1);
@@ -120,7 +120,7 @@ void OperatingModesTest::cw_switches_every_mode_off_in_order()
 
 void OperatingModesTest::cw_in_analog_input_keeps_pwm()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_PWM_enable_1);
@@ -137,7 +137,7 @@ void OperatingModesTest::cw_in_analog_input_keeps_pwm()
 
 void OperatingModesTest::all_tap_without_the_all_menu_changes_no_mode()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + "menu_ALL_enabled = 0\nsupport_DVGA = 1\ncontrols_ALL_enabled = 1\n"));
     Ui::MainWindow *ui = sw.window->ui;
     const int mark = sw.requestCount();
@@ -150,7 +150,7 @@ void OperatingModesTest::all_tap_without_the_all_menu_changes_no_mode()
 
 void OperatingModesTest::mode_tap_closes_the_keypad_on_a_hidden_value()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_PWM_enable_1);
@@ -167,7 +167,7 @@ void OperatingModesTest::mode_tap_closes_the_keypad_on_a_hidden_value()
 
 void OperatingModesTest::dll_indication_follows_the_board_and_stops_after_dll_off()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_DLL_enable_1);
@@ -195,7 +195,7 @@ void OperatingModesTest::dll_indication_follows_the_board_and_stops_after_dll_of
 
 void OperatingModesTest::dvga_defaults_while_all_off_and_stored_values_with_all_on()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + "support_DVGA = 1\ndefault_DVGA_attenuation_forward = 4\n"
                                    "default_DVGA_attenuation_reflected = 5\nDVGA_attenuation_forward = 7\n"
                                    "DVGA_attenuation_reflected = 8\nDVGA_amplifier_forward_enabled = 1\n"));
@@ -224,7 +224,7 @@ void OperatingModesTest::dvga_defaults_while_all_off_and_stored_values_with_all_
 
 void OperatingModesTest::dvga_amplifier_tap_sends_the_stage()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + "support_DVGA = 1\nDVGA_attenuation_reflected = 6\n"));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_ALL_enable_1);
@@ -241,7 +241,7 @@ void OperatingModesTest::dvga_amplifier_tap_sends_the_stage()
 
 void OperatingModesTest::all_reference_page_switches_rf_off_first()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_RF_enable_1);
@@ -261,7 +261,7 @@ void OperatingModesTest::all_reference_page_switches_rf_off_first()
 
 void OperatingModesTest::all_reference_page_switches_rf_off_in_amplifier_mode()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + "support_amplifier_mode = 1\n"));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_RF_enable_1);

@@ -1,7 +1,7 @@
 // The live side of the running program against sgsim: the RF switch and the readings timer, power
 // readings in both unit systems, duty-cycle compensation, temperature averaging, and the reactions to
 // the board's error word, to a board reset and to RF switched off by the board.
-#include "operatingwindow.h"
+#include "simwindow.h"
 
 #include "mainwindow.h"
 #include "statuscheck.h"
@@ -31,7 +31,7 @@ int countOf(const QStringList &requests, const QString &request)
 }
 
 // With `expected` the status poll must show up (generous bound); without it none may arrive in 600 ms.
-bool pollsStatus(OperatingWindow &sw, int mark, bool expected)
+bool pollsStatus(SimWindow &sw, int mark, bool expected)
 {
     if (expected)
         return sw.waitForRequest("$ST,1", mark, 5000);
@@ -71,7 +71,7 @@ void OperatingReadingsTest::rf_switch_and_readings_timer_data()
 void OperatingReadingsTest::rf_switch_and_readings_timer()
 {
     QFETCH(bool, continuous);
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(QString("continuous_readings_enabled = %1\npolling_rate_data = 100\n").arg(continuous)));
     Ui::MainWindow *ui = sw.window->ui;
 
@@ -142,7 +142,7 @@ void OperatingReadingsTest::power_readings_in_both_unit_systems()
     QFETCH(QString, reflected);
     QFETCH(QString, s11);
 
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     // The window starts in watt and percent.
@@ -163,7 +163,7 @@ void OperatingReadingsTest::power_readings_in_both_unit_systems()
 
 void OperatingReadingsTest::unit_tap_switches_all_three_and_redraws_at_once()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_unit_S11_1);
@@ -211,7 +211,7 @@ void OperatingReadingsTest::duty_cycle_compensation()
     QFETCH(QString, forward);
     QFETCH(QString, reflected);
 
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + QString("duty_cycle_compensation_enabled = %1\n").arg(compensation)));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_unit_S11_1);
@@ -230,7 +230,7 @@ void OperatingReadingsTest::duty_cycle_compensation()
 
 void OperatingReadingsTest::refused_power_reply_keeps_the_compensated_readings()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(quietConfig + "duty_cycle_compensation_enabled = 1\n"));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_unit_S11_1);
@@ -249,7 +249,7 @@ void OperatingReadingsTest::refused_power_reply_keeps_the_compensated_readings()
 
 void OperatingReadingsTest::temperature_is_the_mean_of_the_last_readings()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     // sgsim reports PA type 2, so the temperature reading is connected.
     QVERIFY(sw.start(quietConfig + "read_temperature = 4\ntarget_PA_type = -1\n"));
     Ui::MainWindow *ui = sw.window->ui;
@@ -275,7 +275,7 @@ void OperatingReadingsTest::temperature_is_the_mean_of_the_last_readings()
 
 void OperatingReadingsTest::readings_tick_polls_status_first()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig + "read_temperature = 2\ntarget_PA_type = -1\n"));
     const int mark = sw.requestCount();
     QVERIFY(waitUntil([&] { return countOf(sw.requestsSince(mark), "$PTG,1") >= 3; }, 5000));
@@ -292,7 +292,7 @@ void OperatingReadingsTest::readings_tick_polls_status_first()
 
 void OperatingReadingsTest::error_word_shows_its_messages_and_clears()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
     Ui::MainWindow *ui = sw.window->ui;
     QCOMPARE(ui->label_error_2->text(), QStringLiteral("OK"));
@@ -324,7 +324,7 @@ void OperatingReadingsTest::error_word_shows_its_messages_and_clears()
 
 void OperatingReadingsTest::board_reset_mid_run_restores_every_setting()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_frequency_1);
@@ -346,7 +346,7 @@ void OperatingReadingsTest::board_reset_mid_run_restores_every_setting()
 
 void OperatingReadingsTest::board_side_rf_off_switches_the_rf_button_off()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_RF_enable_1);
@@ -366,7 +366,7 @@ void OperatingReadingsTest::board_side_rf_off_switches_the_rf_button_off()
 
 void OperatingReadingsTest::board_side_rf_off_while_off_sends_nothing()
 {
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
     QVERIFY(!sw.window->RF_enabled);
     const int mark = sw.requestCount();

@@ -1,7 +1,7 @@
 // Screenshots of the running program against sgsim, with the style sheet and logo installed beside it:
 // the main page while RF is on and readings arrive, and the keypad open on the frequency. The images
 // are written to the test's folder for a person to look at; the checks make sure they show the state.
-#include "operatingwindow.h"
+#include "simwindow.h"
 
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
@@ -53,7 +53,7 @@ void OperatingScreensTest::main_page_with_rf_on_and_keypad_on_the_frequency()
 {
     installBeside("theme.css");
     installBeside("logo.png");
-    OperatingWindow sw;
+    SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start("continuous_readings_enabled = 1\npolling_rate_data = 100\nread_temperature = 3\n"
                      "target_PA_type = -1\n"));
     MainWindow &window = *sw.window;

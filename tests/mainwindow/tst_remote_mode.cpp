@@ -5,6 +5,7 @@
 #include "boardwindow.h"
 #include "confighandler.h"
 #include "mainwindow.h"
+#include "pseudoterminal.h"
 #include "simwindow.h"
 #include "terminate.h"
 #include "ui_mainwindow.h"
@@ -17,13 +18,6 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -39,53 +33,6 @@ QString settingsLog(const MainWindow &w)
 {
     return w.ui->settings_plainTextEdit->toPlainText();
 }
-
-// The other end of the remote USB port: a pseudo-terminal whose slave the window opens by name.
-class RemotePty
-{
-public:
-    RemotePty()
-    {
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
-            return;
-        name = QString::fromLocal8Bit(ptsname(master));
-        // Held open so the master never sees a hang-up while the window closes and reopens its side.
-        slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
-        termios raw{};
-        tcgetattr(slave, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(slave, TCSANOW, &raw);
-    }
-    ~RemotePty()
-    {
-        if (slave >= 0)
-            ::close(slave);
-        if (master >= 0)
-            ::close(master);
-    }
-    bool isOpen() const { return master >= 0 && slave >= 0; }
-    void write(const QByteArray &bytes)
-    {
-        QCOMPARE(::write(master, bytes.constData(), bytes.size()), ssize_t(bytes.size()));
-    }
-    // Everything the window wrote so far.
-    QByteArray readAvailable()
-    {
-        QByteArray bytes;
-        char buffer[512];
-        ssize_t n;
-        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, int(n));
-        return bytes;
-    }
-
-    QString name;
-
-private:
-    int master = -1;
-    int slave = -1;
-};
 
 // Collects what arrives on a device until it holds `end` or the time is up, keeping the event loop going.
 QByteArray collectUntil(const std::function<QByteArray()> &read, const QByteArray &end, int timeoutMs)
@@ -141,15 +88,15 @@ private slots:
 
 void RemoteModeTest::usbPassesTextBothWaysByteForByte()
 {
-    RemotePty remote;
+    PseudoTerminal remote;
     QVERIFY(remote.isOpen());
     SimWindow sw;
-    QVERIFY(sw.start("remote_command_mode = 1\ninput_port = " + remote.name + "\n"));
+    QVERIFY(sw.start("remote_command_mode = 1\ninput_port = " + remote.slavePath() + "\n"));
     MainWindow &w = *sw.window;
 
     QCOMPARE(w.remote_command_mode, 1);
     // The port reports its name as Qt gives it, without the "/dev/" folder.
-    QVERIFY(remote.name.endsWith(w.RCM_port.portName()));
+    QVERIFY(remote.slavePath().endsWith(w.RCM_port.portName()));
     QVERIFY(settingsLog(w).contains(">\tUSB connection opened. Device is listening to " +
                                     w.RCM_port.portName() + "."));
     QCOMPARE(w.ui->stackedWidget_3->currentWidget(), w.ui->Settings_page);
@@ -158,19 +105,19 @@ void RemoteModeTest::usbPassesTextBothWaysByteForByte()
     QVERIFY(!w.ui->pushButton_clock_source_master_1->isEnabled());
     QVERIFY(w.ui->pushButton_remote_command_OFF_1->isEnabled());
 
-    const int before = sw.requests().size();
-    remote.write(identityRequest);
+    const int before = sw.loggedRequests().size();
+    QVERIFY(remote.write(identityRequest));
     const QByteArray reply = collectUntil([&] { return remote.readAvailable(); }, "\r\n", waitMs);
     QCOMPARE(reply, identityReply);
-    QCOMPARE(sw.requests().mid(before), QStringList{"$IDN,1\\n"});
+    QCOMPARE(sw.loggedRequests().mid(before), QStringList{"$IDN,1\\n"});
 
     // Text without a line end is passed on as it is; the board sees one request once the rest follows.
-    remote.write("$VER");
+    QVERIFY(remote.write("$VER"));
     QTest::qWait(200);
-    remote.write(",1\n");
+    QVERIFY(remote.write(",1\n"));
     const QByteArray version = collectUntil([&] { return remote.readAvailable(); }, "\r\n", waitMs);
     QVERIFY2(version.startsWith("$VER,1,") && version.endsWith("\r\n"), version.constData());
-    QCOMPARE(sw.requests().mid(before + 1), QStringList{"$VER,1\\n"});
+    QCOMPARE(sw.loggedRequests().mid(before + 1), QStringList{"$VER,1\\n"});
 }
 
 void RemoteModeTest::tcpServesOnlyTheLatestClient()
@@ -194,15 +141,15 @@ void RemoteModeTest::tcpServesOnlyTheLatestClient()
     auto second = connectClient(w);
     QVERIFY(second);
 
-    const int before = sw.requests().size();
+    const int before = sw.loggedRequests().size();
     first->write("$VER,1\n");
     QTest::qWait(500);
-    QCOMPARE(sw.requests().size(), before);
+    QCOMPARE(sw.loggedRequests().size(), before);
 
     second->write(identityRequest);
     const QByteArray reply = collectUntil([&] { return second->readAll(); }, "\r\n", waitMs);
     QCOMPARE(reply, identityReply);
-    QCOMPARE(sw.requests().mid(before), QStringList{"$IDN,1\\n"});
+    QCOMPARE(sw.loggedRequests().mid(before), QStringList{"$IDN,1\\n"});
     QTest::qWait(200);
     QCOMPARE(first->bytesAvailable(), 0);
     QCOMPARE(first->state(), QAbstractSocket::ConnectedState);
@@ -246,13 +193,13 @@ void RemoteModeTest::leaving()
     QFETCH(int, mode);
     QFETCH(bool, resetOnLeaving);
 
-    RemotePty remote;
+    PseudoTerminal remote;
     QVERIFY(remote.isOpen());
     SimWindow sw;
     // The window starts without a reset, so the one on leaving is the only "$RST" the board gets.
     QVERIFY(sw.start(QString("continuous_readings_enabled = 1\nremote_command_mode = %1\ninput_port = %2\n")
                          .arg(mode)
-                         .arg(remote.name)));
+                         .arg(remote.slavePath())));
     MainWindow &w = *sw.window;
     QCOMPARE(w.remote_command_mode, mode);
     std::unique_ptr<QTcpSocket> earlier, client;
@@ -292,7 +239,7 @@ void RemoteModeTest::leaving()
     } else {
         QVERIFY(log.contains(">\tUSB connection closed."));
     }
-    const bool reset = sw.requests().contains("$RST,1\\n");
+    const bool reset = sw.loggedRequests().contains("$RST,1\\n");
     QCOMPARE(reset, resetOnLeaving);
     QCOMPARE(log.contains(">\tSystem has been reset to defaults."), resetOnLeaving);
     QCOMPARE(
@@ -304,7 +251,7 @@ void RemoteModeTest::leaving()
 
     // The board answers the window itself again.
     w.ECG_parser(true);
-    QVERIFY(sw.requests().last().startsWith("$ECG,1"));
+    QVERIFY(sw.loggedRequests().last().startsWith("$ECG,1"));
 
     // The window goes while an earlier client is still connected; its closing must not reach the window.
     sw.destroyWindow();
@@ -360,10 +307,10 @@ void RemoteModeTest::unsupportedModeIgnoresConfiguredMode()
 
 void RemoteModeTest::usbEntryWithBoardPortClosedLeavesRemotePortFree()
 {
-    RemotePty remote;
+    PseudoTerminal remote;
     QVERIFY(remote.isOpen());
     SimWindow sw;
-    QVERIFY(sw.start("input_port = " + remote.name + "\n"));
+    QVERIFY(sw.start("input_port = " + remote.slavePath() + "\n"));
     MainWindow &w = *sw.window;
 
     w.SG_port.close();
@@ -443,7 +390,7 @@ void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
     auto client = connectClient(w);
     QVERIFY(client);
     w.ui->pushButton_exit_program_1->click();
-    const int before = sw.requests().size();
+    const int before = sw.loggedRequests().size();
 
     struct Ended
     {
@@ -463,7 +410,7 @@ void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
     QVERIFY(!w.tcpServer->isListening());
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
     // The board was reset and restored before RF was confirmed off.
-    const QStringList sent = sw.requests().mid(before);
+    const QStringList sent = sw.loggedRequests().mid(before);
     const int reset = sent.indexOf("$RST,1\\n");
     QVERIFY2(reset >= 0, qPrintable(sent.join(" ")));
     QCOMPARE(sent.last(), QString("$ECG,1\\n"));

@@ -42,6 +42,8 @@ public:
     // <directory()>/sg; give one to place the board where a program's config.txt expects it).
     void setChannel(const QString &channel) { channel_ = channel; }
     void setLinkPath(const QString &path) { linkPath_ = path; }
+    // Before start(): replaces the extra arguments given at construction.
+    void setExtraArguments(const QStringList &arguments) { extraArguments = arguments; }
 
     // Starts sgsim and waits until its link exists. False (with sgsim's output on stderr) on failure.
     bool start(int timeoutMs = 10000);

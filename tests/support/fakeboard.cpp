@@ -4,12 +4,7 @@
 #include <QFile>
 #include <QMutexLocker>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 namespace {
 
@@ -22,32 +17,32 @@ QString keywordOf(const QString &line)
     return text.section(',', 0, 0);
 }
 
+QString withoutLineEnd(const QByteArray &line)
+{
+    return QString::fromUtf8(line.endsWith('\n') ? line.chopped(1) : line);
+}
+
+QList<FakeBoard::Piece> whole(const QString &reply)
+{
+    return {{0, reply.toUtf8()}};
+}
+
 } // namespace
 
-FakeBoard::FakeBoard(const QString &linkPath) : link(linkPath)
-{
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-        return;
-    }
-    const char *slaveName = ptsname(master);
-    slavePath = QString::fromLocal8Bit(slaveName);
-    // Held open for the whole run, so the master never sees a hang-up when the program closes its side.
-    slave = ::open(slaveName, O_RDWR | O_NOCTTY);
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+FakeBoard::FakeBoard(const QString &linkPath) : FakeBoard(Unscripted::DefaultReply, linkPath) {}
 
-    QFile::remove(link);
-    if (::symlink(slaveName, QFile::encodeName(link).constData()) != 0) {
-        ::close(slave);
-        ::close(master);
-        master = slave = -1;
+FakeBoard::FakeBoard(Unscripted unscripted, const QString &linkPath) : link(linkPath), unscripted(unscripted)
+{
+    if (!pty.isOpen())
         return;
+    if (!link.isEmpty()) {
+        QFile::remove(link);
+        if (::symlink(QFile::encodeName(pty.slavePath()).constData(), QFile::encodeName(link).constData()) !=
+            0) {
+            pty.hangUp();
+            return;
+        }
+        linked = true;
     }
     worker = std::thread([this] { run(); });
 }
@@ -57,24 +52,29 @@ FakeBoard::~FakeBoard()
     stopping = true;
     if (worker.joinable())
         worker.join();
-    if (slave >= 0)
-        ::close(slave);
-    if (master >= 0)
-        ::close(master);
     // Only our own link: a newer board may have taken the same path since.
-    if (!slavePath.isEmpty() && QFile::symLinkTarget(link) == slavePath)
+    if (linked && QFile::symLinkTarget(link) == pty.slavePath())
         QFile::remove(link);
+}
+
+bool FakeBoard::isOpen() const
+{
+    return pty.isOpen();
 }
 
 void FakeBoard::queueReply(const QString &keyword, const QString &reply)
 {
-    queueReplyPieces(keyword, {reply.toUtf8()}, 0);
+    QMutexLocker lock(&mutex);
+    queued[keyword].enqueue(whole(reply));
 }
 
 void FakeBoard::queueReplyPieces(const QString &keyword, const QList<QByteArray> &pieces, int gapMicroseconds)
 {
+    QList<Piece> reply;
+    for (const QByteArray &bytes : pieces)
+        reply.append({0, bytes, reply.isEmpty() ? 0 : gapMicroseconds});
     QMutexLocker lock(&mutex);
-    queued[keyword].enqueue(Reply{pieces, gapMicroseconds});
+    queued[keyword].enqueue(reply);
 }
 
 void FakeBoard::clearQueuedReplies()
@@ -85,14 +85,21 @@ void FakeBoard::clearQueuedReplies()
 
 void FakeBoard::setReply(const QString &keyword, const QString &reply)
 {
+    setReply(keyword, whole(reply));
+}
+
+void FakeBoard::setReply(const QString &keyword, const QList<Piece> &pieces)
+{
     QMutexLocker lock(&mutex);
-    standing[keyword] = reply;
+    standing[keyword] = pieces;
 }
 
 QStringList FakeBoard::requests() const
 {
-    QMutexLocker lock(&mutex);
-    return received;
+    QStringList lines;
+    for (const QByteArray &line : requestLines())
+        lines << withoutLineEnd(line);
+    return lines;
 }
 
 QStringList FakeBoard::requests(const QString &keyword) const
@@ -102,6 +109,12 @@ QStringList FakeBoard::requests(const QString &keyword) const
         if (keywordOf(line) == keyword)
             matching << line;
     return matching;
+}
+
+QList<QByteArray> FakeBoard::requestLines() const
+{
+    QMutexLocker lock(&mutex);
+    return received;
 }
 
 void FakeBoard::clearRequests()
@@ -114,7 +127,7 @@ void FakeBoard::clearRequests()
 bool FakeBoard::waitUntilAnswered(int timeoutMs) const
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (answered.load() < requests().size()) {
+    while (answered.load() < requestLines().size()) {
         if (deadline.hasExpired())
             return false;
         ::usleep(100);
@@ -151,41 +164,35 @@ QString FakeBoard::defaultReply(const QString &keyword)
     return replies.value(keyword, "$" + keyword + ",1,OK\r\n");
 }
 
-FakeBoard::Reply FakeBoard::replyFor(const QString &line)
+QList<FakeBoard::Piece> FakeBoard::replyFor(const QByteArray &line)
 {
-    const QString keyword = keywordOf(line);
+    const QString keyword = keywordOf(withoutLineEnd(line));
     QMutexLocker lock(&mutex);
     received << line;
     if (!queued.value(keyword).isEmpty())
         return queued[keyword].dequeue();
     if (standing.contains(keyword))
-        return Reply{{standing.value(keyword).toUtf8()}, 0};
-    return Reply{{defaultReply(keyword).toUtf8()}, 0};
+        return standing.value(keyword);
+    if (unscripted == Unscripted::Silent)
+        return {};
+    return whole(defaultReply(keyword));
 }
 
 void FakeBoard::run()
 {
     QByteArray pending;
     while (!stopping) {
-        pollfd fd{master, POLLIN, 0};
-        if (::poll(&fd, 1, 20) <= 0 || !(fd.revents & POLLIN))
-            continue;
-        char buffer[512];
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        pending.append(buffer, int(n));
+        pending += pty.readAvailable(20);
         int end;
         while ((end = pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(pending.left(end));
+            const QByteArray line = pending.left(end + 1);
             pending.remove(0, end + 1);
-            const Reply reply = replyFor(line);
-            for (int i = 0; i < reply.pieces.size(); ++i) {
-                const QByteArray &piece = reply.pieces.at(i);
-                if (i > 0 && reply.gapMicroseconds > 0)
-                    ::usleep(useconds_t(reply.gapMicroseconds));
-                if (!piece.isEmpty() && ::write(master, piece.constData(), size_t(piece.size())) < 0)
-                    break;
+            for (const Piece &piece : replyFor(line)) {
+                const useconds_t delay = useconds_t(piece.delayMs) * 1000 + useconds_t(piece.delayMicroseconds);
+                if (delay > 0)
+                    ::usleep(delay);
+                if (!piece.bytes.isEmpty())
+                    pty.write(piece.bytes);
             }
             ++answered;
         }
