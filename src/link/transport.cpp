@@ -1,8 +1,8 @@
 #include "transport.h"
 
 #include "confighandler.h"
-#include "sweep_passthrough.h"
 #include "terminate.h"
+#include "textio.h"
 
 #include <QCoreApplication>
 #include <QDebug>

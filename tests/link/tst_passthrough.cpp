@@ -2,8 +2,8 @@
 // socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written. Characters cut between reads
 // arrive whole, and a remote that goes leaves no half line and no backlog behind.
+#include "passthrough.h"
 #include "simulator.h"
-#include "sweep_passthrough.h"
 #include "transport.h"
 #include "tst_link2_pty.h"
 

@@ -2,9 +2,10 @@
 // ",OK\r\n" split over chunks is waited for, ",ERR" ends it at once, silence ends it after the
 // 30 s chunk wait with the warning box, a stream without end at the transfer's overall bound, and
 // the watt sweep ends on "$SWP,OK".
+#include "commands.h"
 #include "modalboxes.h"
 #include "simulator.h"
-#include "sweep_passthrough.h"
+#include "sweep.h"
 #include "transport.h"
 #include "tst_link2_pty.h"
 
