@@ -1,12 +1,12 @@
 #include "sweep.h"
 
 #include "commands.h"
+#include "notice.h"
 #include "textio.h"
 #include "transport.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -80,8 +80,8 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
         const bool chunk = !(overrun = bound.exceeded(rx)) && waitForSweepChunk(serial);
         if (!chunk) {
             qDebug().noquote() << QStringLiteral("Sweep: No end of message received.");
-            QMessageBox::warning(nullptr, QStringLiteral("Communication Error"),
-                                 QStringLiteral("No answer received from Sweep."));
+            showNotice(NoticeKind::Warning, QStringLiteral("Communication Error"),
+                       QStringLiteral("No answer received from Sweep."));
             break;
         }
         const int oldSize = rx.size();

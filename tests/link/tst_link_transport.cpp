@@ -3,7 +3,7 @@
 // "Message Lost" exit runs in a helper process (link_exchange) so its exit status can be seen.
 
 #include "consolecapture.h"
-#include "modalboxes.h"
+#include "noticerecorder.h"
 #include "portlist.h"
 #include "simulator.h"
 #include "transport.h"
@@ -89,7 +89,7 @@ private:
     SimulatorProcess board;
     QSerialPort port;
     ConsoleCapture *console = nullptr;
-    ModalBoxAcknowledger *boxes = nullptr;
+    NoticeRecorder *boxes = nullptr;
     std::thread helper;
     std::atomic<qint64> junkStoppedAt{-1};
     QElapsedTimer clock;
@@ -108,7 +108,7 @@ void LinkTransportTest::init()
     writeConfig(QStringLiteral("HALQ_port_1=") + board.linkPath() + QStringLiteral("\n"));
     console = new ConsoleCapture;
     ConsoleCapture::clear();
-    boxes = new ModalBoxAcknowledger;
+    boxes = new NoticeRecorder;
 }
 
 void LinkTransportTest::cleanup()
@@ -177,7 +177,7 @@ void LinkTransportTest::pendingInputIsDrainedAndLoggedFirst()
     QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
     QVERIFY(ConsoleCapture::contains(QStringLiteral("BUFFER JUNK: stale\r\nline")));
     QVERIFY2(elapsed >= 490, qPrintable(QString::number(elapsed)));
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
 }
 
 void LinkTransportTest::drainGivesUpOnABoardThatNeverFallsSilent()
@@ -227,7 +227,7 @@ void LinkTransportTest::replyIsReadWhole()
     for (const QString &command : setup)
         QVERIFY(board.command(command));
     QCOMPARE(exchange(request), reply);
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
     board.command(QStringLiteral("identity Norvane RF Systems,SGX-2450,NV24-00317"));
 }
 
@@ -288,9 +288,10 @@ void LinkTransportTest::lostReplyIsResentAfterReconnect()
     qint64 elapsed = 0;
     QCOMPARE(exchange(QStringLiteral("$FCS,1,2450"), false, &elapsed), QStringLiteral("$FCS,1,OK\r\n"));
 
-    QCOMPARE(boxes->boxes.size(), 1);
-    QCOMPARE(boxes->boxes.first().title, QStringLiteral("Packet Loss Detected!"));
-    QCOMPARE(boxes->boxes.first().text, PACKET_LOSS_TEXT);
+    QCOMPARE(boxes->notices.size(), 1);
+    QCOMPARE(boxes->notices.first().title, QStringLiteral("Packet Loss Detected!"));
+    QCOMPARE(boxes->notices.first().text, PACKET_LOSS_TEXT);
+    QVERIFY(boxes->notices.first().kind == NoticeKind::Critical);
     // The request went out twice, byte for byte the same.
     QCOMPARE(board.requestLines().mid(before), (QList<QByteArray>{"$FCS,1,2450\n", "$FCS,1,2450\n"}));
     QCOMPARE(port.portName(), board.linkPath());
@@ -464,7 +465,7 @@ void LinkTransportTest::portSearch()
     }
     if (!absent.isEmpty())
         QVERIFY(!ConsoleCapture::contains(absent));
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
 }
 
 void LinkTransportTest::resetClearsUntilTheBoardFallsSilent()
