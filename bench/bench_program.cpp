@@ -14,7 +14,7 @@
 #include "simwindow.h"
 #include "ui_mainwindow.h"
 
-#include "sweep_passthrough.h"
+#include "sweep.h"
 #include "transport.h"
 
 #include <QApplication>

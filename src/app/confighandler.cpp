@@ -1,11 +1,11 @@
 #include "confighandler.h"
 
 #include "conversions.h"
+#include "notice.h"
 #include "terminate.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QMessageBox>
 #include <QRegExp>
 #include <QStringList>
 
@@ -55,8 +55,8 @@ void ConfigHandler::ReadConfig(QString filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::critical(nullptr, QStringLiteral("Configuration File unavailable!"),
-                              file.errorString() + QStringLiteral("\n") + filename);
+        showNotice(NoticeKind::Critical, QStringLiteral("Configuration File unavailable!"),
+                   file.errorString() + QStringLiteral("\n") + filename);
         terminateProgram(-1);
     }
 

@@ -414,3 +414,9 @@ QString serial_get_DVGA_reflected(QSerialPort &serial, QString channel)
 {
     return send(serial, "RFLG", channel, {}, true);
 }
+
+QString serial_Test(QSerialPort &serial, QString channel, int count)
+{
+    return serialWriteRead(serial, QStringLiteral("$TST,") + channel + QLatin1Char(',') + requestInt(count),
+                           true);
+}

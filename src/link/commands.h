@@ -84,4 +84,8 @@ QString serial_getALL_settings(QSerialPort &serial, QString channel);
 QString serial_get_DVGA_forward(QSerialPort &serial, QString channel);
 QString serial_get_DVGA_reflected(QSerialPort &serial, QString channel);
 
+// The test command: sends "$TST,channel,count" through the write-read with console output on.
+// Nothing calls it yet; it sits with the other one-line commands rather than with the sweep.
+QString serial_Test(QSerialPort &serial, QString channel, int count);
+
 #endif // COMMANDS_H

@@ -1,6 +1,6 @@
 #include "rcm_class.h"
 
-#include "sweep_passthrough.h"
+#include "textio.h"
 #include "transport.h"
 
 #include <QDebug>

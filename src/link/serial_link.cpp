@@ -1,6 +1,7 @@
 #include "serial_link.h"
 
-#include "sweep_passthrough.h"
+#include "sweep.h"
+#include "textio.h"
 #include "transport.h"
 
 #include <QDebug>

@@ -1,13 +1,13 @@
 #include "transport.h"
 
 #include "confighandler.h"
-#include "sweep_passthrough.h"
+#include "notice.h"
 #include "terminate.h"
+#include "textio.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QThread>
 
 namespace {
@@ -30,9 +30,9 @@ const char *const CRLF = "\r\n";
 
 void showMessageLostAndExit()
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Message Lost"),
-                          QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
-                                         "Software will shut down."));
+    showNotice(NoticeKind::Critical, QStringLiteral("Message Lost"),
+               QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
+                              "Software will shut down."));
     terminateProgram(-1);
 }
 
@@ -132,9 +132,9 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     serialRead(serial, rx, message_fail_counter, message_fail_limit);
 
     if (message_fail_counter >= message_fail_limit) {
-        QMessageBox::critical(nullptr, QStringLiteral("Packet Loss Detected!"),
-                              QStringLiteral("Cannot read data: packet loss detected.\n\n"
-                                             "Software will attempt to reconnect."));
+        showNotice(NoticeKind::Critical, QStringLiteral("Packet Loss Detected!"),
+                   QStringLiteral("Cannot read data: packet loss detected.\n\n"
+                                  "Software will attempt to reconnect."));
         qDebug().noquote() << QStringLiteral("Packet loss detected!");
 
         if (!reconnect(serial))

@@ -1,8 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "passthrough.h"
 #include "portlist.h"
-#include "sweep_passthrough.h"
 
 #include <QButtonGroup>
 #include <QListWidgetItem>

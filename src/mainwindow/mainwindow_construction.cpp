@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "confighandler.h"
+#include "notice.h"
 #include "numpad.h"
 #include "sglink.h"
 #include "statuscheck.h"
@@ -37,6 +38,17 @@ void applySwitch(QWidget *widget, bool on)
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
 {
+    // The configuration reader and the board link raise their notices through this handler, which
+    // shows them as modal message boxes without a parent. Installed first, before anything can reach
+    // them (the configuration is read and the board port searched further down), and left installed:
+    // it holds nothing of the window, and the teardown's exchanges may still raise one.
+    setNoticeHandler([](NoticeKind kind, const QString &title, const QString &text) {
+        if (kind == NoticeKind::Critical)
+            QMessageBox::critical(nullptr, title, text);
+        else
+            QMessageBox::warning(nullptr, title, text);
+    });
+
     // The form; this also binds the on_<object>_<signal> slots by name.
     ui->setupUi(this);
 

@@ -1,9 +1,10 @@
 // One board exchange in a process of its own, for the fatal paths of the transport: opens the port
 // named on the command line, prints "READY", waits for a line on standard input, then sends the
-// request through serialWriteRead. Boxes are acknowledged as an operator would; when the program
-// ends through the fatal exit, the box titles seen are printed ("BOX <title>") before it goes.
+// request through serialWriteRead. The link's notices are recorded in the window's place (each box
+// acknowledged at once); when the program ends through the fatal exit, their titles are printed
+// ("BOX <title>") before it goes.
 
-#include "modalboxes.h"
+#include "noticerecorder.h"
 #include "terminate.h"
 #include "transport.h"
 
@@ -27,10 +28,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 3;
     }
-    ModalBoxAcknowledger acknowledger;
-    setTerminateHandler([&acknowledger](int status) {
-        for (const ModalBoxAcknowledger::Box &box : acknowledger.boxes)
-            std::printf("BOX %s\n", qPrintable(box.title));
+    NoticeRecorder recorder;
+    setTerminateHandler([&recorder](int status) {
+        for (const NoticeRecorder::Notice &notice : recorder.notices)
+            std::printf("BOX %s\n", qPrintable(notice.title));
         std::printf("EXIT %d\n", status);
     });
 

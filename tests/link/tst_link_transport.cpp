@@ -4,7 +4,7 @@
 
 #include "configfile.h"
 #include "consolecapture.h"
-#include "modalboxes.h"
+#include "noticerecorder.h"
 #include "portlist.h"
 #include "simulator.h"
 #include "transport.h"
@@ -83,7 +83,7 @@ private:
     SimulatorProcess board;
     QSerialPort port;
     ConsoleCapture *console = nullptr;
-    ModalBoxAcknowledger *boxes = nullptr;
+    NoticeRecorder *boxes = nullptr;
     std::thread helper;
     std::atomic<qint64> junkStoppedAt{-1};
     QElapsedTimer clock;
@@ -102,7 +102,7 @@ void LinkTransportTest::init()
     writeConfig(QStringLiteral("HALQ_port_1=") + board.linkPath() + QStringLiteral("\n"));
     console = new ConsoleCapture;
     console->clear();
-    boxes = new ModalBoxAcknowledger;
+    boxes = new NoticeRecorder;
 }
 
 void LinkTransportTest::cleanup()
@@ -171,7 +171,7 @@ void LinkTransportTest::pendingInputIsDrainedAndLoggedFirst()
     QCOMPARE(exchange(QStringLiteral("$ECG,1"), false, &elapsed), QStringLiteral("$ECG,1,0\r\n"));
     QVERIFY(console->hasLine(QStringLiteral("BUFFER JUNK: stale\r\nline")));
     QVERIFY2(elapsed >= 490, qPrintable(QString::number(elapsed)));
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
 }
 
 void LinkTransportTest::drainGivesUpOnABoardThatNeverFallsSilent()
@@ -221,7 +221,7 @@ void LinkTransportTest::replyIsReadWhole()
     for (const QString &command : setup)
         QVERIFY(board.command(command));
     QCOMPARE(exchange(request), reply);
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
     board.command(QStringLiteral("identity Norvane RF Systems,SGX-2450,NV24-00317"));
 }
 
@@ -282,9 +282,10 @@ void LinkTransportTest::lostReplyIsResentAfterReconnect()
     qint64 elapsed = 0;
     QCOMPARE(exchange(QStringLiteral("$FCS,1,2450"), false, &elapsed), QStringLiteral("$FCS,1,OK\r\n"));
 
-    QCOMPARE(boxes->boxes.size(), 1);
-    QCOMPARE(boxes->boxes.first().title, QStringLiteral("Packet Loss Detected!"));
-    QCOMPARE(boxes->boxes.first().text, PACKET_LOSS_TEXT);
+    QCOMPARE(boxes->notices.size(), 1);
+    QCOMPARE(boxes->notices.first().title, QStringLiteral("Packet Loss Detected!"));
+    QCOMPARE(boxes->notices.first().text, PACKET_LOSS_TEXT);
+    QVERIFY(boxes->notices.first().kind == NoticeKind::Critical);
     // The request went out twice, byte for byte the same.
     QCOMPARE(board.requestLines().mid(before), (QList<QByteArray>{"$FCS,1,2450\n", "$FCS,1,2450\n"}));
     QCOMPARE(port.portName(), board.linkPath());
@@ -457,7 +458,7 @@ void LinkTransportTest::portSearch()
     }
     if (!absent.isEmpty())
         QVERIFY(!console->hasLine(absent));
-    QVERIFY(boxes->boxes.isEmpty());
+    QVERIFY(boxes->notices.isEmpty());
 }
 
 void LinkTransportTest::resetClearsUntilTheBoardFallsSilent()

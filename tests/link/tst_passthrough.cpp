@@ -5,8 +5,8 @@
 #include "configfile.h"
 #include "consolecapture.h"
 #include "pseudoterminal.h"
+#include "passthrough.h"
 #include "simulator.h"
-#include "sweep_passthrough.h"
 #include "transport.h"
 
 #include <QFileInfo>

@@ -4,9 +4,10 @@
 // the watt sweep ends on "$SWP,OK".
 #include "consolecapture.h"
 #include "fakeboard.h"
-#include "modalboxes.h"
+#include "commands.h"
+#include "noticerecorder.h"
 #include "simulator.h"
-#include "sweep_passthrough.h"
+#include "sweep.h"
 #include "transport.h"
 
 #include <QElapsedTimer>
@@ -70,7 +71,7 @@ private slots:
 
         SweepBoard board;
         QVERIFY(board.start());
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -84,7 +85,7 @@ private slots:
         QCOMPARE(lines.size(), points);
         for (const QString &line : lines)
             QVERIFY2(line.startsWith(QStringLiteral("$SWPD,1,")), qPrintable(line));
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
         QVERIFY(capture.lines().contains(QStringLiteral("TX:\t") + QString::fromLatin1(request.chopped(1))));
         QVERIFY(capture.lines().contains(QStringLiteral("RX:\t") + reply + QLatin1Char('\n')));
     }
@@ -110,7 +111,7 @@ private slots:
         SweepBoard board;
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("reply SWPD ") + escaped(first)));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
         // The rest of the closing line follows 400 ms later, while the sweep is waiting for it.
         std::thread late([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -124,7 +125,7 @@ private slots:
         late.join();
         QCOMPARE(reply, first + rest);
         QVERIFY(clock.elapsed() >= 350);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
     }
 
     void errorReplyEndsTheSweepWithoutABox()
@@ -132,7 +133,7 @@ private slots:
         SweepBoard board;
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("err SWPD")));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
 
         QElapsedTimer clock;
         clock.start();
@@ -140,7 +141,7 @@ private slots:
             serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QStringLiteral("$SWPD,1,ERR\r\n"));
         QVERIFY(clock.elapsed() < 5000);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
     }
 
     void errorInTheMiddleStopsAfterThatChunk()
@@ -164,7 +165,7 @@ private slots:
         SweepBoard board;
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("silent 1")));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -174,9 +175,10 @@ private slots:
             serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, 25, 10, pointCap);
         QCOMPARE(reply, QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, QStringLiteral("Communication Error"));
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("No answer received from Sweep."));
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().title, QStringLiteral("Communication Error"));
+        QCOMPARE(boxes.notices.first().text, QStringLiteral("No answer received from Sweep."));
+        QVERIFY(boxes.notices.first().kind == NoticeKind::Warning);
         QVERIFY(capture.lines().contains(QStringLiteral("Sweep: No end of message received.")));
     }
 
@@ -186,7 +188,7 @@ private slots:
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("unplug")));
         QVERIFY(board.sim.waitForLink(false));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
 
         QElapsedTimer clock;
         clock.start();
@@ -223,7 +225,7 @@ private slots:
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("silent 1")));
         QVERIFY(board.sim.command(stream));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -234,8 +236,9 @@ private slots:
         QVERIFY(board.sim.command(QStringLiteral("junk-every 0")));
         QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs, qPrintable(QString::number(elapsed)));
         QCOMPARE(reply, QString());
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().text, QStringLiteral("No answer received from Sweep."));
+        QCOMPARE(boxes.notices.size(), 1);
+        QCOMPARE(boxes.notices.first().text, QStringLiteral("No answer received from Sweep."));
+        QVERIFY(boxes.notices.first().kind == NoticeKind::Warning);
         QVERIFY(capture.lines().contains(QStringLiteral("Sweep: No end of message received.")));
     }
 
@@ -253,7 +256,7 @@ private slots:
         QVERIFY(board.start());
         if (chatty)
             QVERIFY(board.sim.command(QStringLiteral("junk-every 20 noise\\r\\n")));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -265,7 +268,7 @@ private slots:
         QCOMPARE(board.sim.requestLines(), QList<QByteArray>{"$SWP,1,2400,2500,50,1.5,0\n"});
         QVERIFY2(reply.contains(QStringLiteral("$SWP,OK\r\n")), qPrintable(reply));
         QCOMPARE(reply.count(QRegularExpression(QStringLiteral("\\$SWP,1,[^\r]*\r\n"))), 3);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
         QVERIFY(capture.lines().contains(QStringLiteral("Sweep: $SWP,1,2400,2500,50,1.5,0")));
     }
 
@@ -275,14 +278,14 @@ private slots:
         SweepBoard board;
         QVERIFY(board.start());
         QVERIFY(board.sim.command(QStringLiteral("silent 1")));
-        ModalBoxAcknowledger boxes;
+        NoticeRecorder boxes;
 
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, 1.5, pointCap),
                  QString());
         QVERIFY(clock.elapsed() >= SWEEP_CHUNK_WAIT_MS - 100);
-        QVERIFY(boxes.boxes.isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
     }
 
     void testCommandGoesThroughTheWriteRead()

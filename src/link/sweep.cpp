@@ -1,0 +1,122 @@
+#include "sweep.h"
+
+#include "commands.h"
+#include "notice.h"
+#include "textio.h"
+#include "transport.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+QString sweepRequest(const char *keyword, const QString &channel, double start, double stop, double step,
+                     double power)
+{
+    return QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1Char(',') +
+           requestG6(start) + QLatin1Char(',') + requestG6(stop) + QLatin1Char(',') + requestG6(step) +
+           QLatin1Char(',') + requestG6(power) + QLatin1String(",0");
+}
+
+// The sweep writes without the write-read's drain: the request goes out as it is, plus "\n".
+void writeSweepRequest(QSerialPort &serial, const QString &request)
+{
+    serial.write((request + QLatin1Char('\n')).toUtf8());
+    serial.waitForBytesWritten(SG_WRITE_WAIT_MS);
+}
+
+// Whether `text` holds `needle`, looking only at what was added beyond `oldSize` (and the few
+// characters before it that a needle split across chunks may start in), so that testing every chunk
+// of a long reply stays linear.
+bool addedTextContains(const QString &text, int oldSize, QLatin1String needle)
+{
+    return text.indexOf(needle, std::max(0, oldSize - int(needle.size()) + 1)) >= 0;
+}
+
+// The overall bound of one sweep transfer (see sweepReplyMaxLines).
+class SweepBound
+{
+public:
+    explicit SweepBound(double maximumPoints)
+        : maxBytes(sweepReplyMaxLines(maximumPoints) * SWEEP_LINE_MAX_BYTES),
+          deadline(SWEEP_CHUNK_WAIT_MS + sweepReplyMaxLines(maximumPoints) * SWEEP_LINE_ALLOWANCE_MS)
+    {
+    }
+    bool exceeded(const QString &reply) const { return reply.size() > maxBytes || deadline.hasExpired(); }
+
+private:
+    qint64 maxBytes;
+    QDeadlineTimer deadline;
+};
+
+} // namespace
+
+qint64 sweepReplyMaxLines(double maximumPoints)
+{
+    return 2 * qint64(std::max(maximumPoints, 1.0)) + 1;
+}
+
+bool waitForSweepChunk(QSerialPort &serial)
+{
+    // Taking buffered input first: a reply that came in during the write wait needs no 30 s wait.
+    return serial.bytesAvailable() > 0 || serial.waitForReadyRead(SWEEP_CHUNK_WAIT_MS);
+}
+
+QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStartFrequency,
+                            double swpStopFrequency, double swpStepFrequency, double swpPower_dbm,
+                            double maximumPoints)
+{
+    const QString request =
+        sweepRequest("SWPD", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_dbm);
+    qDebug().noquote() << QStringLiteral("TX:\t") + request;
+    writeSweepRequest(serial, request);
+
+    const SweepBound bound(maximumPoints);
+    QString rx;
+    bool keyword = false, closing = false, overrun = false;
+    while (!(keyword && closing)) {
+        const bool chunk = !(overrun = bound.exceeded(rx)) && waitForSweepChunk(serial);
+        if (!chunk) {
+            qDebug().noquote() << QStringLiteral("Sweep: No end of message received.");
+            showNotice(NoticeKind::Warning, QStringLiteral("Communication Error"),
+                       QStringLiteral("No answer received from Sweep."));
+            break;
+        }
+        const int oldSize = rx.size();
+        rx += readAvailableText(serial);
+        keyword = keyword || addedTextContains(rx, oldSize, QLatin1String("$SWPD"));
+        closing = closing || addedTextContains(rx, oldSize, QLatin1String(",OK\r\n"));
+        if (addedTextContains(rx, oldSize, QLatin1String(",ERR")))
+            break;
+    }
+
+    qDebug().noquote() << QStringLiteral("RX:\t") + rx + QLatin1Char('\n');
+    // A stream past the bound is no sweep, whatever it holds: the caller gets nothing to accept.
+    return overrun ? QString() : rx;
+}
+
+QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpStartFrequency,
+                             double swpStopFrequency, double swpStepFrequency, double swpPower_watt,
+                             double maximumPoints)
+{
+    const QString request =
+        sweepRequest("SWP", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_watt);
+    qDebug().noquote() << QStringLiteral("Sweep: ") + request;
+    writeSweepRequest(serial, request);
+
+    const SweepBound bound(maximumPoints);
+    QString rx;
+    bool closing = false;
+    // The transfer ends as soon as "$SWP,OK" has arrived: a board that keeps talking cannot hold it
+    // open, and input behind the closing line stays for whoever reads the port next.
+    while (!closing && !bound.exceeded(rx) && waitForSweepChunk(serial)) {
+        const int oldSize = rx.size();
+        rx += readAvailableText(serial);
+        closing = addedTextContains(rx, oldSize, QLatin1String("$SWP,OK"));
+    }
+
+    qDebug().noquote() << QStringLiteral("RX:\t") + rx + QLatin1Char('\n');
+    return rx;
+}

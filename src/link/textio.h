@@ -1,0 +1,22 @@
+#ifndef TEXTIO_H
+#define TEXTIO_H
+
+#include <QIODevice>
+#include <QSerialPort>
+#include <QString>
+
+// Text on a board or remote port, the floor of the link: the transport, the sweep, the pass-through
+// and the link classes all read and write through these.
+
+// Everything readable on a device now, decoded as UTF-8, and a text written as its UTF-8 bytes with
+// nothing added. NUL characters are passed on like any other ASCII character, so nothing behind one is
+// lost.
+QString readAvailableText(QIODevice &device);
+void writeUnframedText(QIODevice &device, const QString &text);
+
+// Unframed text on a link class's own port, logged as "TX:\t" and "RX:\t": nothing is written to a
+// closed port, and a closed port reads as an empty text (the "RX:\t" line is written either way).
+void writeLoggedText(QSerialPort &port, const QString &text);
+QString readLoggedText(QSerialPort &port);
+
+#endif // TEXTIO_H
