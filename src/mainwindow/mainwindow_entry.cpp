@@ -26,12 +26,6 @@ const QString unit_dB = QStringLiteral("dB");
 const QString unit_volt = QStringLiteral("V");
 const QString unit_ms = QStringLiteral("ms");
 
-// A derived value as it is kept: fixed notation with the given decimals, trimmed and read back.
-double roundedTo(double value, int decimals)
-{
-    return zeroChopper(QString::number(value, 'f', decimals)).toDouble();
-}
-
 // The output power's watt value derived from a dBm entry keeps 1 decimal; every other derived power 6.
 constexpr int derived_watt_decimals = 1;
 constexpr int derived_fine_decimals = 6;
@@ -238,7 +232,7 @@ void MainWindow::on_pushButton_power_watt_2_clicked()
 void MainWindow::numpad_value_confirmed_handler(QPushButton *button, double *num)
 {
     ok_check_minmax(button);
-    button->setText(zeroChopper(QString::number(*num * scale_multiplier, 'f', precision)));
+    button->setText(trimmedFixed(*num * scale_multiplier, precision));
 
     // Each test below is made against the edited button, so exactly its own rows run.
     if (button == ui->pushButton_frequency_1) {
@@ -249,11 +243,13 @@ void MainWindow::numpad_value_confirmed_handler(QPushButton *button, double *num
         }
     }
     if (button == ui->pushButton_power_dbm_1 || button == ui->pushButton_power_dbm_2) {
-        power_watt_value = roundedTo(convert_dbm_to_watt(power_dbm_value), derived_watt_decimals);
+        power_watt_value =
+            trimmedFixed(convert_dbm_to_watt(power_dbm_value), derived_watt_decimals).toDouble();
         serial_parser(serial_setPower_dbm(SG_port, channel_select, power_dbm_value));
     }
     if (button == ui->pushButton_power_watt_1 || button == ui->pushButton_power_watt_2) {
-        power_dbm_value = roundedTo(convert_watt_to_dbm(power_watt_value), derived_fine_decimals);
+        power_dbm_value =
+            trimmedFixed(convert_watt_to_dbm(power_watt_value), derived_fine_decimals).toDouble();
         serial_parser(serial_setPower_watt(SG_port, channel_select, power_watt_value));
     }
     if (button == ui->pushButton_phase_1)
@@ -307,9 +303,9 @@ void MainWindow::numpad_value_confirmed_handler(QPushButton *button, double *num
     }
     // The sweep values go to the board only when a sweep runs.
     if (button == ui->pushButton_SWP_power_dbm_1)
-        SWP_power_watt = roundedTo(convert_dbm_to_watt(SWP_power_dbm), derived_fine_decimals);
+        SWP_power_watt = trimmedFixed(convert_dbm_to_watt(SWP_power_dbm), derived_fine_decimals).toDouble();
     if (button == ui->pushButton_SWP_power_watt_1)
-        SWP_power_dbm = roundedTo(convert_watt_to_dbm(SWP_power_watt), derived_fine_decimals);
+        SWP_power_dbm = trimmedFixed(convert_watt_to_dbm(SWP_power_watt), derived_fine_decimals).toDouble();
 
     update_labels();
 }

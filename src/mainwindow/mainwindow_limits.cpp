@@ -37,12 +37,6 @@ bool atOrBelow(double value, double low)
     return !(value > low);
 }
 
-// The limit rounded to 6 decimals through its trimmed fixed-notation text.
-double roundedLimit(double limit)
-{
-    return zeroChopper(QString::number(limit, 'f', 6)).toDouble();
-}
-
 // Limits of a power value in W and in dBm. A missing (built-in -1) or negative watt limit means no limit
 // on that side; the dBm form of a limit exists only for a positive watt limit, since 0 W has no finite
 // dBm value.
@@ -67,18 +61,18 @@ struct PowerLimits
     void clampWatt(double &value) const
     {
         if (has_watt_max && value > watt_max)
-            value = roundedLimit(watt_max);
+            value = trimmedFixed(watt_max, 6).toDouble();
         else if (has_watt_min && below(value, watt_min))
-            value = roundedLimit(watt_min);
+            value = trimmedFixed(watt_min, 6).toDouble();
         value = finiteOr(value, 0);
     }
 
     void clampDbm(double &value) const
     {
         if (has_dbm_max && value > dbm_max)
-            value = roundedLimit(dbm_max);
+            value = trimmedFixed(dbm_max, 6).toDouble();
         else if (has_dbm_min && below(value, dbm_min))
-            value = roundedLimit(dbm_min);
+            value = trimmedFixed(dbm_min, 6).toDouble();
         value = finiteOr(value, 0);
     }
 };

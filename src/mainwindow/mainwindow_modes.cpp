@@ -49,11 +49,6 @@ void showAmplifierState(QPushButton *button, bool on)
     button->setChecked(on);
 }
 
-QString attenuationText(double dB)
-{
-    return zeroChopper(QString::number(dB, 'f', 2));
-}
-
 } // namespace
 
 void MainWindow::PWM_mode_enable(bool state)
@@ -94,7 +89,7 @@ void MainWindow::DLL_mode_enable(bool state)
 void MainWindow::DLL_frequency_indication()
 {
     FCG_parser(config->get_console_output_enabled());
-    const QString mhz = zeroChopper(QString::number(freq_value * 1e-6, 'f', 3));
+    const QString mhz = trimmedFixed(freq_value * 1e-6, 3);
     ui->pushButton_frequency_1->setText(mhz);
     ui->label_DLL_frequency_lock_2->setText(mhz);
     // The first tick after DLL is switched off still reads once, then the indication stops.
@@ -165,14 +160,14 @@ void MainWindow::DVGA_enable()
             const bool forward_on = config->get_default_DVGA_amplifier_forward_enabled();
             const double forward_dB = config->get_default_DVGA_attenuation_forward();
             if (serial_parser(serial_set_DVGA_forward(SG_port, channel_select, forward_on, forward_dB))) {
-                ui->pushButton_DVGA_attenuation_forward_1->setText(attenuationText(forward_dB));
+                ui->pushButton_DVGA_attenuation_forward_1->setText(trimmedFixed(forward_dB, 2));
                 showAmplifierState(ui->pushButton_DVGA_amplifier_forward_1, forward_on);
             }
             const bool reflected_on = config->get_default_DVGA_amplifier_reflected_enabled();
             const double reflected_dB = config->get_default_DVGA_attenuation_reflected();
             if (serial_parser(
                     serial_set_DVGA_reflected(SG_port, channel_select, reflected_on, reflected_dB))) {
-                ui->pushButton_DVGA_attenuation_reflected_1->setText(attenuationText(reflected_dB));
+                ui->pushButton_DVGA_attenuation_reflected_1->setText(trimmedFixed(reflected_dB, 2));
                 showAmplifierState(ui->pushButton_DVGA_amplifier_reflected_1, reflected_on);
             }
         }

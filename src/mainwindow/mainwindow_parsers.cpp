@@ -42,7 +42,6 @@ const QString pattern_PATG = QStringLiteral(R"(\$PATG,\d+,(\d+)\r\n)");
 const QString pattern_CSG = QStringLiteral(R"(\$CSG,\d+,(\d+)\r\n)");
 const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
 
-
 QRegularExpressionMatch
 matchReply(const QString &pattern, const QString &reply,
            QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
@@ -64,12 +63,6 @@ int intField(const QRegularExpressionMatch &m, int g)
 bool flagField(const QRegularExpressionMatch &m, int g)
 {
     return intField(m, g) != 0;
-}
-
-// A number rounded to the given decimals through its trimmed fixed-notation text.
-double roundedThroughText(double value, int decimals)
-{
-    return zeroChopper(QString::number(value, 'f', decimals)).toDouble();
 }
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
@@ -450,7 +443,7 @@ void MainWindow::PWRG_parser()
         return;
 
     power_watt_value = realField(m, 1);
-    power_dbm_value = roundedThroughText(convert_watt_to_dbm(power_watt_value), 6);
+    power_dbm_value = trimmedFixed(convert_watt_to_dbm(power_watt_value), 6).toDouble();
     qDebug() << "power_watt_value" << power_watt_value;
     qDebug() << "power_dbm_value" << power_dbm_value << "\n";
     if (PA_type == 1)
@@ -464,7 +457,7 @@ void MainWindow::PWRDG_parser()
         return;
 
     power_dbm_value = realField(m, 1);
-    power_watt_value = roundedThroughText(convert_dbm_to_watt(power_dbm_value), 1);
+    power_watt_value = trimmedFixed(convert_dbm_to_watt(power_dbm_value), 1).toDouble();
     qDebug() << "power_dbm_value" << power_dbm_value;
     qDebug() << "power_watt_value" << power_watt_value;
     if (PA_type == 1) {

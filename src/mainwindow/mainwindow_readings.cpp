@@ -112,8 +112,8 @@ void MainWindow::get_IQmodVGA()
 {
     MCG_parser(false);
     GCG_parser(false);
-    ui->pushButton_VGA_attenuation_1->setText(zeroChopper(QString::number(VGA_attenuation_value, 'f', 1)));
-    ui->pushButton_IQMod_magnitude_1->setText(zeroChopper(QString::number(magnitude_value, 'f', 1)));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(magnitude_value, 1));
 }
 
 void MainWindow::on_pushButton_unit_power_forward_1_clicked()

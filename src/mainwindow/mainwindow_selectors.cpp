@@ -20,12 +20,6 @@ bool isRegulatedPowerPA(int pa_type)
     return pa_type == 17 || pa_type == 24;
 }
 
-// Value buttons of the analog levels: fixed notation, one decimal, trimmed.
-QString oneDecimal(double value)
-{
-    return zeroChopper(QString::number(value, 'f', 1));
-}
-
 } // namespace
 
 // ---- Chain mode ---------------------------------------------------------------------------------
@@ -187,8 +181,8 @@ void MainWindow::on_pushButton_power_control_feedforward_1_clicked()
     GCG_parser(true);
     ui->pushButton_power_dbm_standalone_1->setText("-");
     ui->pushButton_power_Halq_dbm_1->setText("-");
-    ui->pushButton_VGA_attenuation_1->setText(oneDecimal(VGA_attenuation_value));
-    ui->pushButton_IQMod_magnitude_1->setText(oneDecimal(magnitude_value));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(magnitude_value, 1));
 }
 
 void MainWindow::on_pushButton_power_control_amplifier_1_clicked()
@@ -206,8 +200,8 @@ void MainWindow::on_pushButton_power_control_amplifier_1_clicked()
     MCG_parser(true);
     GCG_parser(true);
     ui->pushButton_power_Halq_dbm_1->setText("-");
-    ui->pushButton_VGA_attenuation_1->setText(oneDecimal(VGA_attenuation_value));
-    ui->pushButton_IQMod_magnitude_1->setText(oneDecimal(magnitude_value));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(magnitude_value, 1));
 }
 
 void MainWindow::Power_control_mode_handler()

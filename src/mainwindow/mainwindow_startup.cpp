@@ -16,12 +16,6 @@
 
 namespace {
 
-// Value in fixed notation with the given decimals, trailing zeros trimmed.
-QString trimmedFixed(double value, int decimals)
-{
-    return zeroChopper(QString::number(value, 'f', decimals));
-}
-
 // What the RF button does when it goes from on to off, whatever the controller believed before.
 void switchRfOff(MainWindow &w)
 {
