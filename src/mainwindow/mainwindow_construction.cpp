@@ -204,7 +204,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->label_error_2->setText(status_checker->error_map.value("none"));
 
     // The temperature reading is decided once, from the PA type the start-up left.
-    if (config->get_read_temperature() > 0 && PA_type != 0 && PA_type != 1) {
+    if (config->get_read_temperature() > 0 && settings.PA_type != 0 && settings.PA_type != 1) {
         connect(readings_timer, SIGNAL(timeout()), this, SLOT(get_Temperature()));
     } else {
         ui->label_temperature_1->hide();
@@ -237,12 +237,12 @@ MainWindow::~MainWindow()
             ui->pushButton_remote_command_OFF_1->click();
         ECG_parser(true);
         int rounds = 0;
-        while (RF_enabled && rounds < teardown_rf_off_rounds) {
+        while (settings.RF_enabled && rounds < teardown_rf_off_rounds) {
             serial_setRF_enable(SG_port, channel_select, false);
             ECG_parser(true);
             ++rounds;
         }
-        if (RF_enabled)
+        if (settings.RF_enabled)
             qDebug() << "RF still reported on after" << teardown_rf_off_rounds
                      << "switch-off attempts; closing the board port anyway";
     }

@@ -84,9 +84,9 @@ QString shortNumber(double value)
 }
 
 // Shortest pulse as a percentage of the PWM period, rounded up to the next whole percent.
-double minimumDutyCycle(double PWM_freq_value, double pulse_length_ns)
+double minimumDutyCycle(double pwm_frequency, double pulse_length_ns)
 {
-    const double percent = PWM_freq_value * pulse_length_ns / 10000000;
+    const double percent = pwm_frequency * pulse_length_ns / 10000000;
     const double fraction = std::fmod(percent, 1);
     if (fraction > 0 && fraction < 0.5)
         return std::round(percent + 1);
@@ -115,114 +115,118 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     const double frequency_max = config->get_frequency_max();
 
     // Output power.
-    power.clampWatt(w.power_watt_value);
-    power.clampDbm(w.power_dbm_value);
-    clampPlain(w.power_dbm_standalone_value, w.power_dbm_standalone_min, w.power_dbm_standalone_max);
+    power.clampWatt(w.settings.power_watt_value);
+    power.clampDbm(w.settings.power_dbm_value);
+    clampPlain(w.settings.power_dbm_standalone_value, w.settings.power_dbm_standalone_min,
+               w.settings.power_dbm_standalone_max);
 
     // Frequency.
-    clampPlain(w.freq_value, frequency_min, frequency_max);
+    clampPlain(w.settings.freq_value, frequency_min, frequency_max);
 
     // Phase: above 360 wraps, exactly 360 stays; a value that is not finite cannot wrap and becomes 0.
-    if (!std::isfinite(w.phase_value))
-        w.phase_value = 0;
-    else if (w.phase_value > phase_wrap)
-        w.phase_value = std::fmod(w.phase_value, phase_wrap);
-    else if (w.phase_value < 0)
-        w.phase_value = 0;
+    if (!std::isfinite(w.settings.phase_value))
+        w.settings.phase_value = 0;
+    else if (w.settings.phase_value > phase_wrap)
+        w.settings.phase_value = std::fmod(w.settings.phase_value, phase_wrap);
+    else if (w.settings.phase_value < 0)
+        w.settings.phase_value = 0;
 
     // PWM frequency.
     const int PWM_frequency_min = config->get_PWM_frequency_min();
     const int PWM_frequency_max = config->get_PWM_frequency_max();
-    if (below(w.PWM_freq_value, PWM_frequency_min))
-        w.PWM_freq_value = PWM_frequency_min;
-    if (w.PWM_freq_value > PWM_frequency_max)
-        w.PWM_freq_value = PWM_frequency_max;
+    if (below(w.settings.PWM_freq_value, PWM_frequency_min))
+        w.settings.PWM_freq_value = PWM_frequency_min;
+    if (w.settings.PWM_freq_value > PWM_frequency_max)
+        w.settings.PWM_freq_value = PWM_frequency_max;
 
     // Duty cycle and its minimum.
     if (power_control != 0)
-        w.PWM_duty_cycle_min = 1;
+        w.settings.PWM_duty_cycle_min = 1;
     else
-        w.PWM_duty_cycle_min = minimumDutyCycle(w.PWM_freq_value, config->get_PWM_minimum_pulse_length_ns());
-    if (w.PWM_duty_cycle_value > duty_cycle_max) {
-        w.PWM_duty_cycle_value = duty_cycle_max;
-    } else if (below(w.PWM_duty_cycle_value, w.PWM_duty_cycle_min)) {
-        w.show_notification("Duty cycle must exceed " + shortNumber(w.PWM_duty_cycle_min) + "% at " +
-                                shortNumber(w.PWM_freq_value) + "Hz PWM frequency.",
+        w.settings.PWM_duty_cycle_min =
+            minimumDutyCycle(w.settings.PWM_freq_value, config->get_PWM_minimum_pulse_length_ns());
+    if (w.settings.PWM_duty_cycle_value > duty_cycle_max) {
+        w.settings.PWM_duty_cycle_value = duty_cycle_max;
+    } else if (below(w.settings.PWM_duty_cycle_value, w.settings.PWM_duty_cycle_min)) {
+        w.show_notification("Duty cycle must exceed " + shortNumber(w.settings.PWM_duty_cycle_min) + "% at " +
+                                shortNumber(w.settings.PWM_freq_value) + "Hz PWM frequency.",
                             MainWindow::default_notification_time);
-        w.PWM_duty_cycle_value = w.PWM_duty_cycle_min;
+        w.settings.PWM_duty_cycle_value = w.settings.PWM_duty_cycle_min;
     }
 
     // DLL window (MHz): at start-up both ends, on confirmation only the edited end.
     const double DLL_min = frequency_min * 1e-6;
     const double DLL_max = frequency_max * 1e-6;
     if (startup) {
-        if (w.DLL_freqLimit_UP_value > DLL_max)
-            w.DLL_freqLimit_UP_value = DLL_max;
-        else if (atOrBelow(w.DLL_freqLimit_UP_value, DLL_min))
-            w.DLL_freqLimit_UP_value = DLL_min + DLL_window_min_span;
-        if (below(w.DLL_freqLimit_DOWN_value, DLL_min))
-            w.DLL_freqLimit_DOWN_value = DLL_min;
-        else if (w.DLL_freqLimit_DOWN_value >= DLL_max)
-            w.DLL_freqLimit_DOWN_value = DLL_max - DLL_window_min_span;
-        if (atOrBelow(w.DLL_freqLimit_UP_value, w.DLL_freqLimit_DOWN_value))
-            w.DLL_freqLimit_UP_value = w.DLL_freqLimit_DOWN_value + DLL_window_min_span;
+        if (w.settings.DLL_freqLimit_UP_value > DLL_max)
+            w.settings.DLL_freqLimit_UP_value = DLL_max;
+        else if (atOrBelow(w.settings.DLL_freqLimit_UP_value, DLL_min))
+            w.settings.DLL_freqLimit_UP_value = DLL_min + DLL_window_min_span;
+        if (below(w.settings.DLL_freqLimit_DOWN_value, DLL_min))
+            w.settings.DLL_freqLimit_DOWN_value = DLL_min;
+        else if (w.settings.DLL_freqLimit_DOWN_value >= DLL_max)
+            w.settings.DLL_freqLimit_DOWN_value = DLL_max - DLL_window_min_span;
+        if (atOrBelow(w.settings.DLL_freqLimit_UP_value, w.settings.DLL_freqLimit_DOWN_value))
+            w.settings.DLL_freqLimit_UP_value = w.settings.DLL_freqLimit_DOWN_value + DLL_window_min_span;
     } else if (edited == w.ui->pushButton_DLL_frequency_limit_upper_1) {
-        if (w.DLL_freqLimit_UP_value > DLL_max)
-            w.DLL_freqLimit_UP_value = DLL_max;
-        else if (atOrBelow(w.DLL_freqLimit_UP_value, w.DLL_freqLimit_DOWN_value))
-            w.DLL_freqLimit_UP_value = w.DLL_freqLimit_DOWN_value + DLL_window_min_span;
+        if (w.settings.DLL_freqLimit_UP_value > DLL_max)
+            w.settings.DLL_freqLimit_UP_value = DLL_max;
+        else if (atOrBelow(w.settings.DLL_freqLimit_UP_value, w.settings.DLL_freqLimit_DOWN_value))
+            w.settings.DLL_freqLimit_UP_value = w.settings.DLL_freqLimit_DOWN_value + DLL_window_min_span;
     } else if (edited == w.ui->pushButton_DLL_frequency_limit_lower_1) {
-        if (below(w.DLL_freqLimit_DOWN_value, DLL_min))
-            w.DLL_freqLimit_DOWN_value = DLL_min;
-        else if (w.DLL_freqLimit_DOWN_value >= w.DLL_freqLimit_UP_value)
-            w.DLL_freqLimit_DOWN_value = w.DLL_freqLimit_UP_value - DLL_window_min_span;
+        if (below(w.settings.DLL_freqLimit_DOWN_value, DLL_min))
+            w.settings.DLL_freqLimit_DOWN_value = DLL_min;
+        else if (w.settings.DLL_freqLimit_DOWN_value >= w.settings.DLL_freqLimit_UP_value)
+            w.settings.DLL_freqLimit_DOWN_value = w.settings.DLL_freqLimit_UP_value - DLL_window_min_span;
     }
 
     // DLL start, step, threshold and delay.
-    clampPlain(w.DLL_freq_start_value, w.DLL_freqLimit_DOWN_value, w.DLL_freqLimit_UP_value);
-    clampPlain(w.DLL_freq_step_value, config->get_DLL_freqLimit_step(),
-               w.DLL_freqLimit_UP_value - w.DLL_freqLimit_DOWN_value);
-    if (below(w.DLL_threshold_value, 0))
-        w.DLL_threshold_value = 0;
-    else if (w.DLL_threshold_value > w.DLL_threshold_max)
-        w.DLL_threshold_value = w.DLL_threshold_max;
-    if (below(w.DLL_main_delay_value, w.DLL_main_delay_min))
-        w.DLL_main_delay_value = w.DLL_main_delay_min;
-    else if (w.DLL_main_delay_value > w.DLL_main_delay_max)
-        w.DLL_main_delay_value = w.DLL_main_delay_max;
+    clampPlain(w.settings.DLL_freq_start_value, w.settings.DLL_freqLimit_DOWN_value,
+               w.settings.DLL_freqLimit_UP_value);
+    clampPlain(w.settings.DLL_freq_step_value, config->get_DLL_freqLimit_step(),
+               w.settings.DLL_freqLimit_UP_value - w.settings.DLL_freqLimit_DOWN_value);
+    if (below(w.settings.DLL_threshold_value, 0))
+        w.settings.DLL_threshold_value = 0;
+    else if (w.settings.DLL_threshold_value > w.settings.DLL_threshold_max)
+        w.settings.DLL_threshold_value = w.settings.DLL_threshold_max;
+    if (below(w.settings.DLL_main_delay_value, w.settings.DLL_main_delay_min))
+        w.settings.DLL_main_delay_value = w.settings.DLL_main_delay_min;
+    else if (w.settings.DLL_main_delay_value > w.settings.DLL_main_delay_max)
+        w.settings.DLL_main_delay_value = w.settings.DLL_main_delay_max;
 
     // ALL window (V), the same way.
     const double ALL_min = config->get_ALL_frequency_min();
     const double ALL_max = config->get_ALL_frequency_max();
     if (startup) {
-        if (w.ALL_freqLimit_UP_value > ALL_max)
-            w.ALL_freqLimit_UP_value = ALL_max;
-        else if (atOrBelow(w.ALL_freqLimit_UP_value, ALL_min))
-            w.ALL_freqLimit_UP_value = ALL_min + ALL_window_min_span;
-        if (below(w.ALL_freqLimit_DOWN_value, ALL_min))
-            w.ALL_freqLimit_DOWN_value = ALL_min;
-        else if (w.ALL_freqLimit_DOWN_value >= ALL_max)
-            w.ALL_freqLimit_DOWN_value = ALL_max - ALL_window_min_span;
-        if (atOrBelow(w.ALL_freqLimit_UP_value, w.ALL_freqLimit_DOWN_value))
-            w.ALL_freqLimit_UP_value = w.ALL_freqLimit_DOWN_value + ALL_window_min_span;
+        if (w.settings.ALL_freqLimit_UP_value > ALL_max)
+            w.settings.ALL_freqLimit_UP_value = ALL_max;
+        else if (atOrBelow(w.settings.ALL_freqLimit_UP_value, ALL_min))
+            w.settings.ALL_freqLimit_UP_value = ALL_min + ALL_window_min_span;
+        if (below(w.settings.ALL_freqLimit_DOWN_value, ALL_min))
+            w.settings.ALL_freqLimit_DOWN_value = ALL_min;
+        else if (w.settings.ALL_freqLimit_DOWN_value >= ALL_max)
+            w.settings.ALL_freqLimit_DOWN_value = ALL_max - ALL_window_min_span;
+        if (atOrBelow(w.settings.ALL_freqLimit_UP_value, w.settings.ALL_freqLimit_DOWN_value))
+            w.settings.ALL_freqLimit_UP_value = w.settings.ALL_freqLimit_DOWN_value + ALL_window_min_span;
     } else if (edited == w.ui->pushButton_ALL_frequency_limit_upper_1) {
-        if (w.ALL_freqLimit_UP_value > ALL_max)
-            w.ALL_freqLimit_UP_value = ALL_max;
-        else if (atOrBelow(w.ALL_freqLimit_UP_value, w.ALL_freqLimit_DOWN_value))
-            w.ALL_freqLimit_UP_value = w.ALL_freqLimit_DOWN_value + ALL_window_min_span;
+        if (w.settings.ALL_freqLimit_UP_value > ALL_max)
+            w.settings.ALL_freqLimit_UP_value = ALL_max;
+        else if (atOrBelow(w.settings.ALL_freqLimit_UP_value, w.settings.ALL_freqLimit_DOWN_value))
+            w.settings.ALL_freqLimit_UP_value = w.settings.ALL_freqLimit_DOWN_value + ALL_window_min_span;
     } else if (edited == w.ui->pushButton_ALL_frequency_limit_lower_1) {
-        if (below(w.ALL_freqLimit_DOWN_value, ALL_min))
-            w.ALL_freqLimit_DOWN_value = ALL_min;
-        else if (w.ALL_freqLimit_DOWN_value >= w.ALL_freqLimit_UP_value)
-            w.ALL_freqLimit_DOWN_value = w.ALL_freqLimit_UP_value - ALL_window_min_span;
+        if (below(w.settings.ALL_freqLimit_DOWN_value, ALL_min))
+            w.settings.ALL_freqLimit_DOWN_value = ALL_min;
+        else if (w.settings.ALL_freqLimit_DOWN_value >= w.settings.ALL_freqLimit_UP_value)
+            w.settings.ALL_freqLimit_DOWN_value = w.settings.ALL_freqLimit_UP_value - ALL_window_min_span;
     }
 
     // ALL threshold and detector attenuations.
-    if (below(w.ALL_threshold_value, 0))
-        w.ALL_threshold_value = 0;
-    else if (w.ALL_threshold_value > ALL_threshold_max)
-        w.ALL_threshold_value = ALL_threshold_max;
-    for (double *attenuation : {&w.DVGA_attenuation_forward, &w.DVGA_attenuation_reflected}) {
+    if (below(w.settings.ALL_threshold_value, 0))
+        w.settings.ALL_threshold_value = 0;
+    else if (w.settings.ALL_threshold_value > ALL_threshold_max)
+        w.settings.ALL_threshold_value = ALL_threshold_max;
+    for (double *attenuation :
+         {&w.settings.DVGA_attenuation_forward, &w.settings.DVGA_attenuation_reflected}) {
         if (below(*attenuation, 0))
             *attenuation = 0;
         else if (*attenuation > DVGA_attenuation_max)
@@ -231,38 +235,38 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
 
     // Sweep band (Hz), the same way.
     if (startup) {
-        if (w.SWP_stop_freq > frequency_max)
-            w.SWP_stop_freq = frequency_max;
-        else if (atOrBelow(w.SWP_stop_freq, frequency_min))
-            w.SWP_stop_freq = frequency_min + SWP_window_min_span;
-        if (below(w.SWP_start_freq, frequency_min))
-            w.SWP_start_freq = frequency_min;
-        else if (w.SWP_start_freq >= frequency_max)
-            w.SWP_start_freq = frequency_max - SWP_window_min_span;
-        if (atOrBelow(w.SWP_stop_freq, w.SWP_start_freq))
-            w.SWP_stop_freq = w.SWP_start_freq + SWP_window_min_span;
+        if (w.settings.SWP_stop_freq > frequency_max)
+            w.settings.SWP_stop_freq = frequency_max;
+        else if (atOrBelow(w.settings.SWP_stop_freq, frequency_min))
+            w.settings.SWP_stop_freq = frequency_min + SWP_window_min_span;
+        if (below(w.settings.SWP_start_freq, frequency_min))
+            w.settings.SWP_start_freq = frequency_min;
+        else if (w.settings.SWP_start_freq >= frequency_max)
+            w.settings.SWP_start_freq = frequency_max - SWP_window_min_span;
+        if (atOrBelow(w.settings.SWP_stop_freq, w.settings.SWP_start_freq))
+            w.settings.SWP_stop_freq = w.settings.SWP_start_freq + SWP_window_min_span;
     } else if (edited == w.ui->pushButton_SWP_start_frequency_1) {
-        if (below(w.SWP_start_freq, frequency_min))
-            w.SWP_start_freq = frequency_min;
-        else if (w.SWP_start_freq >= w.SWP_stop_freq)
-            w.SWP_start_freq = w.SWP_stop_freq - SWP_window_min_span;
+        if (below(w.settings.SWP_start_freq, frequency_min))
+            w.settings.SWP_start_freq = frequency_min;
+        else if (w.settings.SWP_start_freq >= w.settings.SWP_stop_freq)
+            w.settings.SWP_start_freq = w.settings.SWP_stop_freq - SWP_window_min_span;
     } else if (edited == w.ui->pushButton_SWP_stop_frequency_1) {
-        if (w.SWP_stop_freq > frequency_max)
-            w.SWP_stop_freq = frequency_max;
-        else if (atOrBelow(w.SWP_stop_freq, w.SWP_start_freq))
-            w.SWP_stop_freq = w.SWP_start_freq + SWP_window_min_span;
+        if (w.settings.SWP_stop_freq > frequency_max)
+            w.settings.SWP_stop_freq = frequency_max;
+        else if (atOrBelow(w.settings.SWP_stop_freq, w.settings.SWP_start_freq))
+            w.settings.SWP_stop_freq = w.settings.SWP_start_freq + SWP_window_min_span;
     }
 
     // Sweep step and point cap. The step is rounded to 0.01 MHz and not tested again.
-    if (w.SWP_step_freq > SWP_step_max) {
-        w.SWP_step_freq = SWP_step_max;
+    if (w.settings.SWP_step_freq > SWP_step_max) {
+        w.settings.SWP_step_freq = SWP_step_max;
     } else {
-        const double points = std::max(w.SWP_maximum_measure_points, SWP_points_min);
-        const double span = w.SWP_stop_freq - w.SWP_start_freq;
+        const double points = std::max(w.settings.SWP_maximum_measure_points, SWP_points_min);
+        const double span = w.settings.SWP_stop_freq - w.settings.SWP_start_freq;
         // A step that is not a number gives no point count and is computed like one giving too many.
-        if (!(span / w.SWP_step_freq + 1 <= points)) {
+        if (!(span / w.settings.SWP_step_freq + 1 <= points)) {
             const double step_MHz = span / (points - 1) * 1e-6;
-            w.SWP_step_freq = QString::number(step_MHz, 'f', 2).toDouble() * 1000000;
+            w.settings.SWP_step_freq = QString::number(step_MHz, 'f', 2).toDouble() * 1000000;
             w.show_notification("Cannot sweep more than " + shortNumber(points) +
                                     " points in the frequency band.",
                                 MainWindow::default_notification_time);
@@ -270,8 +274,8 @@ static void checkMinMax(MainWindow &w, QPushButton *edited, bool startup, int po
     }
 
     // Sweep power.
-    power.clampWatt(w.SWP_power_watt);
-    power.clampDbm(w.SWP_power_dbm);
+    power.clampWatt(w.settings.SWP_power_watt);
+    power.clampDbm(w.settings.SWP_power_dbm);
 }
 
 void MainWindow::startup_check_minmax()
@@ -281,5 +285,5 @@ void MainWindow::startup_check_minmax()
 
 void MainWindow::ok_check_minmax(QPushButton *button)
 {
-    checkMinMax(*this, button, false, power_control_mode);
+    checkMinMax(*this, button, false, settings.power_control_mode);
 }

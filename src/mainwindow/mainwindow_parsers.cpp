@@ -165,25 +165,25 @@ void MainWindow::PWM_DCG_parser()
     if (!m.hasMatch())
         return;
 
-    PWM_freq_value = intField(m, 1);
-    PWM_correction_factor = intField(m, 2);
-    PWM_trigger_mode = intField(m, 3);
-    PWM_slave_port = intField(m, 4);
-    PWM_slave_pin = intField(m, 5);
-    PWM_master_port = intField(m, 6);
-    PWM_master_pin = intField(m, 7);
-    PWM_delay = realField(m, 8);
+    settings.PWM_freq_value = intField(m, 1);
+    settings.PWM_correction_factor = intField(m, 2);
+    settings.PWM_trigger_mode = intField(m, 3);
+    settings.PWM_slave_port = intField(m, 4);
+    settings.PWM_slave_pin = intField(m, 5);
+    settings.PWM_master_port = intField(m, 6);
+    settings.PWM_master_pin = intField(m, 7);
+    settings.PWM_delay = realField(m, 8);
     const int duty_cycle = intField(m, 10);
 
     if (duty_cycle == duty_cycle_continuous_wave) {
-        if (PWM_enabled)
+        if (settings.PWM_enabled)
             ui->pushButton_PWM_enable_1->click();
     } else if (duty_cycle == duty_cycle_external_trigger) {
-        if (ext_trig_mode != 1)
+        if (settings.ext_trig_mode != 1)
             ui->pushButton_external_triggering_ON_1->click();
     } else {
-        PWM_duty_cycle_value = duty_cycle;
-        if (!PWM_enabled)
+        settings.PWM_duty_cycle_value = duty_cycle;
+        if (!settings.PWM_enabled)
             ui->pushButton_PWM_enable_1->click();
     }
 
@@ -191,16 +191,16 @@ void MainWindow::PWM_DCG_parser()
     PWM_triggering_mode_handler();
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_freq_value " << PWM_freq_value;
-        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
-        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
-        qDebug() << "PWM_slave_port " << PWM_slave_port;
-        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
-        qDebug() << "PWM_master_port " << PWM_master_port;
-        qDebug() << "PWM_master_pin " << PWM_master_pin;
-        qDebug() << "PWM_delay " << PWM_delay;
+        qDebug() << "PWM_freq_value " << settings.PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << settings.PWM_correction_factor;
+        qDebug() << "PWM_trigger_mode " << settings.PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << settings.PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << settings.PWM_slave_pin;
+        qDebug() << "PWM_master_port " << settings.PWM_master_port;
+        qDebug() << "PWM_master_pin " << settings.PWM_master_pin;
+        qDebug() << "PWM_delay " << settings.PWM_delay;
         qDebug() << "PWM_duty_cycle_value " << duty_cycle
-                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
+                 << " on SG board, but internally in GUI actually: " << settings.PWM_duty_cycle_value;
     }
 }
 
@@ -211,19 +211,19 @@ void MainWindow::PWM_DCG_PWM_trig_parser()
     if (!m.hasMatch())
         return;
 
-    PWM_trigger_mode = intField(m, 3);
-    PWM_slave_port = intField(m, 4);
-    PWM_slave_pin = intField(m, 5);
-    PWM_master_port = intField(m, 6);
-    PWM_master_pin = intField(m, 7);
+    settings.PWM_trigger_mode = intField(m, 3);
+    settings.PWM_slave_port = intField(m, 4);
+    settings.PWM_slave_pin = intField(m, 5);
+    settings.PWM_master_port = intField(m, 6);
+    settings.PWM_master_pin = intField(m, 7);
     PWM_triggering_mode_handler();
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
-        qDebug() << "PWM_slave_port " << PWM_slave_port;
-        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
-        qDebug() << "PWM_master_port " << PWM_master_port;
-        qDebug() << "PWM_master_pin " << PWM_master_pin;
+        qDebug() << "PWM_trigger_mode " << settings.PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << settings.PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << settings.PWM_slave_pin;
+        qDebug() << "PWM_master_port " << settings.PWM_master_port;
+        qDebug() << "PWM_master_pin " << settings.PWM_master_pin;
     }
 }
 
@@ -234,14 +234,14 @@ void MainWindow::PWM_DCG_frequency_parser()
     if (!m.hasMatch())
         return;
 
-    PWM_freq_value = intField(m, 1);
-    PWM_correction_factor = intField(m, 2);
-    PWM_delay = realField(m, 8);
+    settings.PWM_freq_value = intField(m, 1);
+    settings.PWM_correction_factor = intField(m, 2);
+    settings.PWM_delay = realField(m, 8);
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_freq_value " << PWM_freq_value;
-        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
-        qDebug() << "PWM_delay " << PWM_delay;
+        qDebug() << "PWM_freq_value " << settings.PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << settings.PWM_correction_factor;
+        qDebug() << "PWM_delay " << settings.PWM_delay;
     }
 }
 
@@ -256,7 +256,7 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
     QPushButton *pwm_button = ui->pushButton_PWM_enable_1;
 
     if (duty_cycle == duty_cycle_continuous_wave || duty_cycle == duty_cycle_external_trigger) {
-        if (pwm_button->isChecked() || PWM_enabled) {
+        if (pwm_button->isChecked() || settings.PWM_enabled) {
             pwm_button->setChecked(false);
             on_pushButton_PWM_enable_1_clicked(false);
         }
@@ -270,8 +270,8 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
             on_pushButton_external_triggering_ON_1_clicked();
         }
     } else {
-        PWM_duty_cycle_value = duty_cycle;
-        if (!PWM_enabled || !pwm_button->isChecked()) {
+        settings.PWM_duty_cycle_value = duty_cycle;
+        if (!settings.PWM_enabled || !pwm_button->isChecked()) {
             pwm_button->setChecked(true);
             on_pushButton_PWM_enable_1_clicked(true);
         }
@@ -283,7 +283,7 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
 
     if (config->get_console_output_enabled())
         qDebug() << "PWM_duty_cycle_value " << duty_cycle
-                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
+                 << " on SG board, but internally in GUI actually: " << settings.PWM_duty_cycle_value;
 }
 
 void MainWindow::DLL_DLCG_parser()
@@ -293,20 +293,20 @@ void MainWindow::DLL_DLCG_parser()
     if (!m.hasMatch())
         return;
 
-    DLL_freqLimit_DOWN_value = realField(m, 1);
-    DLL_freqLimit_UP_value = realField(m, 3);
-    DLL_freq_start_value = realField(m, 5);
-    DLL_freq_step_value = realField(m, 7);
-    DLL_threshold_value = realField(m, 9);
-    DLL_main_delay_value = intField(m, 11);
+    settings.DLL_freqLimit_DOWN_value = realField(m, 1);
+    settings.DLL_freqLimit_UP_value = realField(m, 3);
+    settings.DLL_freq_start_value = realField(m, 5);
+    settings.DLL_freq_step_value = realField(m, 7);
+    settings.DLL_threshold_value = realField(m, 9);
+    settings.DLL_main_delay_value = intField(m, 11);
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "DLL_freqLimit_DOWN_value " << DLL_freqLimit_DOWN_value;
-        qDebug() << "DLL_freqLimit_UP_value " << DLL_freqLimit_UP_value;
-        qDebug() << "DLL_freq_start_value " << DLL_freq_start_value;
-        qDebug() << "DLL_freq_step_value " << DLL_freq_step_value;
-        qDebug() << "DLL_threshold_value " << DLL_threshold_value;
-        qDebug() << "DLL_main_delay_value" << DLL_main_delay_value;
+        qDebug() << "DLL_freqLimit_DOWN_value " << settings.DLL_freqLimit_DOWN_value;
+        qDebug() << "DLL_freqLimit_UP_value " << settings.DLL_freqLimit_UP_value;
+        qDebug() << "DLL_freq_start_value " << settings.DLL_freq_start_value;
+        qDebug() << "DLL_freq_step_value " << settings.DLL_freq_step_value;
+        qDebug() << "DLL_threshold_value " << settings.DLL_threshold_value;
+        qDebug() << "DLL_main_delay_value" << settings.DLL_main_delay_value;
     }
 }
 
@@ -316,8 +316,8 @@ void MainWindow::DLL_DLEG_parser()
     if (!m.hasMatch())
         return;
 
-    DLL_enabled = flagField(m, 1);
-    qDebug() << "DLL_enabled" << DLL_enabled;
+    settings.DLL_enabled = flagField(m, 1);
+    qDebug() << "DLL_enabled" << settings.DLL_enabled;
 }
 
 void MainWindow::ALL_ALCG_parser()
@@ -327,14 +327,14 @@ void MainWindow::ALL_ALCG_parser()
     if (!m.hasMatch())
         return;
 
-    ALL_freqLimit_DOWN_value = realField(m, 1);
-    ALL_freqLimit_UP_value = realField(m, 3);
-    ALL_threshold_value = realField(m, 5);
+    settings.ALL_freqLimit_DOWN_value = realField(m, 1);
+    settings.ALL_freqLimit_UP_value = realField(m, 3);
+    settings.ALL_threshold_value = realField(m, 5);
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "ALL_freqLimit_DOWN_value" << ALL_freqLimit_DOWN_value;
-        qDebug() << "ALL_freqLimit_UP_value" << ALL_freqLimit_UP_value;
-        qDebug() << "ALL_threshold_value" << ALL_threshold_value;
+        qDebug() << "ALL_freqLimit_DOWN_value" << settings.ALL_freqLimit_DOWN_value;
+        qDebug() << "ALL_freqLimit_UP_value" << settings.ALL_freqLimit_UP_value;
+        qDebug() << "ALL_threshold_value" << settings.ALL_threshold_value;
     }
 }
 
@@ -344,8 +344,8 @@ void MainWindow::ALL_ALEG_parser()
     if (!m.hasMatch())
         return;
 
-    ALL_enabled = flagField(m, 1);
-    qDebug() << "ALL_enabled" << ALL_enabled;
+    settings.ALL_enabled = flagField(m, 1);
+    qDebug() << "ALL_enabled" << settings.ALL_enabled;
 }
 
 void MainWindow::FCG_parser(bool console_output_enabled)
@@ -356,9 +356,9 @@ void MainWindow::FCG_parser(bool console_output_enabled)
         return;
 
     // The reply is in MHz, the member in Hz.
-    freq_value = realField(m, 1) * 1000000;
+    settings.freq_value = realField(m, 1) * 1000000;
     if (console_output_enabled)
-        qDebug() << "freq_value" << QString::number(freq_value, 'f', 3);
+        qDebug() << "freq_value" << QString::number(settings.freq_value, 'f', 3);
 }
 
 void MainWindow::PCG_parser()
@@ -367,8 +367,8 @@ void MainWindow::PCG_parser()
     if (!m.hasMatch())
         return;
 
-    phase_value = realField(m, 1);
-    qDebug() << "phase_value" << phase_value;
+    settings.phase_value = realField(m, 1);
+    qDebug() << "phase_value" << settings.phase_value;
 }
 
 void MainWindow::ECG_parser(bool console_output_enabled)
@@ -378,9 +378,9 @@ void MainWindow::ECG_parser(bool console_output_enabled)
     if (!m.hasMatch())
         return;
 
-    RF_enabled = flagField(m, 1);
+    settings.RF_enabled = flagField(m, 1);
     if (console_output_enabled)
-        qDebug() << "RF_enabled" << RF_enabled;
+        qDebug() << "RF_enabled" << settings.RF_enabled;
 }
 
 void MainWindow::GCG_parser(bool console_output_enabled)
@@ -391,10 +391,10 @@ void MainWindow::GCG_parser(bool console_output_enabled)
         return;
 
     const double attenuation = realField(m, 1);
-    AIS_attenuation_value = static_cast<int>(attenuation);
-    VGA_attenuation_value = attenuation;
+    settings.AIS_attenuation_value = static_cast<int>(attenuation);
+    settings.VGA_attenuation_value = attenuation;
     if (console_output_enabled)
-        qDebug() << "VGA attenuation value: " << VGA_attenuation_value;
+        qDebug() << "VGA attenuation value: " << settings.VGA_attenuation_value;
 }
 
 void MainWindow::MCG_parser(bool console_output_enabled)
@@ -404,9 +404,9 @@ void MainWindow::MCG_parser(bool console_output_enabled)
     if (!m.hasMatch())
         return;
 
-    magnitude_value = realField(m, 1);
+    settings.magnitude_value = realField(m, 1);
     if (console_output_enabled)
-        qDebug() << "Magnitude value: " << magnitude_value;
+        qDebug() << "Magnitude value: " << settings.magnitude_value;
 }
 
 void MainWindow::PWRSGDG_parser()
@@ -416,8 +416,8 @@ void MainWindow::PWRSGDG_parser()
     if (!m.hasMatch())
         return;
 
-    halq_power_value = realField(m, 1);
-    qDebug() << "Halq Power value:" << halq_power_value;
+    settings.halq_power_value = realField(m, 1);
+    qDebug() << "Halq Power value:" << settings.halq_power_value;
 }
 
 void MainWindow::PTG_parser(bool console_output_enabled)
@@ -442,12 +442,12 @@ void MainWindow::PWRG_parser()
     if (!m.hasMatch())
         return;
 
-    power_watt_value = realField(m, 1);
-    power_dbm_value = trimmedFixed(convert_watt_to_dbm(power_watt_value), 6).toDouble();
-    qDebug() << "power_watt_value" << power_watt_value;
-    qDebug() << "power_dbm_value" << power_dbm_value << "\n";
-    if (PA_type == 1)
-        power_dbm_standalone_value = power_dbm_value;
+    settings.power_watt_value = realField(m, 1);
+    settings.power_dbm_value = trimmedFixed(convert_watt_to_dbm(settings.power_watt_value), 6).toDouble();
+    qDebug() << "power_watt_value" << settings.power_watt_value;
+    qDebug() << "power_dbm_value" << settings.power_dbm_value << "\n";
+    if (settings.PA_type == 1)
+        settings.power_dbm_standalone_value = settings.power_dbm_value;
 }
 
 void MainWindow::PWRDG_parser()
@@ -456,13 +456,13 @@ void MainWindow::PWRDG_parser()
     if (!m.hasMatch())
         return;
 
-    power_dbm_value = realField(m, 1);
-    power_watt_value = trimmedFixed(convert_dbm_to_watt(power_dbm_value), 1).toDouble();
-    qDebug() << "power_dbm_value" << power_dbm_value;
-    qDebug() << "power_watt_value" << power_watt_value;
-    if (PA_type == 1) {
-        power_dbm_standalone_value = realField(m, 1);
-        qDebug() << "power_dbm_standalone_value" << power_dbm_standalone_value;
+    settings.power_dbm_value = realField(m, 1);
+    settings.power_watt_value = trimmedFixed(convert_dbm_to_watt(settings.power_dbm_value), 1).toDouble();
+    qDebug() << "power_dbm_value" << settings.power_dbm_value;
+    qDebug() << "power_watt_value" << settings.power_watt_value;
+    if (settings.PA_type == 1) {
+        settings.power_dbm_standalone_value = realField(m, 1);
+        qDebug() << "power_dbm_standalone_value" << settings.power_dbm_standalone_value;
     }
     qDebug() << "";
 }
@@ -473,16 +473,16 @@ void MainWindow::FWDG_parser()
         return;
     const QString reply = serial_get_DVGA_forward(SG_port, channel_select);
     // The stored stages are the operator's settings for ALL; with ALL off the board runs the defaults.
-    if (!ALL_enabled)
+    if (!settings.ALL_enabled)
         return;
     const QRegularExpressionMatch m = matchReply(pattern_FWDG, reply);
     if (!m.hasMatch())
         return;
 
-    DVGA_amplifier_forward_enabled = flagField(m, 1);
-    DVGA_attenuation_forward = realField(m, 2);
-    qDebug() << "DVGA_amplifier_forward_enabled" << DVGA_amplifier_forward_enabled;
-    qDebug() << "DVGA_attenuation_forward" << DVGA_attenuation_forward;
+    settings.DVGA_amplifier_forward_enabled = flagField(m, 1);
+    settings.DVGA_attenuation_forward = realField(m, 2);
+    qDebug() << "DVGA_amplifier_forward_enabled" << settings.DVGA_amplifier_forward_enabled;
+    qDebug() << "DVGA_attenuation_forward" << settings.DVGA_attenuation_forward;
 }
 
 void MainWindow::RFLG_parser()
@@ -490,16 +490,16 @@ void MainWindow::RFLG_parser()
     if (!config->get_support_DVGA())
         return;
     const QString reply = serial_get_DVGA_reflected(SG_port, channel_select);
-    if (!ALL_enabled)
+    if (!settings.ALL_enabled)
         return;
     const QRegularExpressionMatch m = matchReply(pattern_RFLG, reply);
     if (!m.hasMatch())
         return;
 
-    DVGA_amplifier_reflected_enabled = flagField(m, 1);
-    DVGA_attenuation_reflected = realField(m, 2);
-    qDebug() << "DVGA_amplifier_reflected_enabled" << DVGA_amplifier_reflected_enabled;
-    qDebug() << "DVGA_attenuation_reflected" << DVGA_attenuation_reflected;
+    settings.DVGA_amplifier_reflected_enabled = flagField(m, 1);
+    settings.DVGA_attenuation_reflected = realField(m, 2);
+    qDebug() << "DVGA_amplifier_reflected_enabled" << settings.DVGA_amplifier_reflected_enabled;
+    qDebug() << "DVGA_attenuation_reflected" << settings.DVGA_attenuation_reflected;
 }
 
 void MainWindow::PATG_parser()
@@ -508,8 +508,8 @@ void MainWindow::PATG_parser()
     if (!m.hasMatch())
         return;
 
-    PA_type = intField(m, 1);
-    qDebug() << "PA_type" << PA_type;
+    settings.PA_type = intField(m, 1);
+    qDebug() << "PA_type" << settings.PA_type;
 }
 
 void MainWindow::CSG_parser()
@@ -519,8 +519,8 @@ void MainWindow::CSG_parser()
     if (!m.hasMatch())
         return;
 
-    clock_source = intField(m, 1);
-    qDebug() << "clock_source" << clock_source;
+    settings.clock_source = intField(m, 1);
+    qDebug() << "clock_source" << settings.clock_source;
 }
 
 void MainWindow::ST_parser(bool console_output_enabled)

@@ -35,8 +35,16 @@ const ReadBack READ_BACKS[] = {
     {"PWRG", [](MainWindow &w) { w.PWRG_parser(); }},
     {"PWRDG", [](MainWindow &w) { w.PWRDG_parser(); }},
     // The gain stages are parsed only while ALL is on.
-    {"FWDG", [](MainWindow &w) { w.ALL_enabled = true; w.FWDG_parser(); }},
-    {"RFLG", [](MainWindow &w) { w.ALL_enabled = true; w.RFLG_parser(); }},
+    {"FWDG",
+     [](MainWindow &w) {
+         w.settings.ALL_enabled = true;
+         w.FWDG_parser();
+     }},
+    {"RFLG",
+     [](MainWindow &w) {
+         w.settings.ALL_enabled = true;
+         w.RFLG_parser();
+     }},
     {"PATG", [](MainWindow &w) { w.PATG_parser(); }},
     {"CSG", [](MainWindow &w) { w.CSG_parser(); }},
     {"ST", [](MainWindow &w) { w.ST_parser(true); }},
