@@ -2,6 +2,7 @@
 #define MAINWINDOW_H
 
 #include "boardsettings.h"
+#include "parameterlimits.h"
 #include "portlist.h"
 
 #include <QButtonGroup>
@@ -26,6 +27,36 @@ class QTimer;
 namespace Ui {
 class MainWindow;
 }
+class MainWindow;
+
+// One value button of the form and everything about the value it edits; the table of all of them is
+// MainWindow::value_buttons() (mainwindow_entry.cpp). Loading the keypad, confirming, the refresh of the
+// labels, the start from the configuration and the tests' member map all read it.
+struct ValueButton
+{
+    // How update_labels shows the value.
+    enum class Label {
+        refreshed,          // always, with label_decimals
+        with_gain_stages,   // only while ALL is on and the detector gain stages are supported
+        board_power,        // only when it was the last one edited; "-" after another board power or a
+                            // hides_board_powers button
+        hides_board_powers, // always; once edited, the board-power buttons show "-"
+    };
+
+    QPushButton *Ui::MainWindow::*button;
+    const char *value_name; // the settings member's name
+    double BoardSettings::*value;
+    QString unit;
+    int entry_decimals; // written on the button on confirmation; the keypad's precision
+    int label_decimals; // written by update_labels
+    double scale;       // shown value = stored value * scale
+    bool period_enable; // the keypad offers a decimal point
+    bool sign_enable;   // the keypad offers a sign key
+    Label label;
+    WindowEdit edit;                        // the window end the limit check may move
+    void (*send)(MainWindow &);             // what a confirmation sends; null: nothing
+    double (ConfigHandler::*from_config)(); // where sync_to_config takes it from; null: nowhere
+};
 
 // The controller of the operator program: owns the form, the board port, the timers, the keypad editor
 // and the status supervisor, keeps every operator-settable value of the board and carries all slots of
@@ -244,7 +275,11 @@ public:
     void startup_check_minmax();
     void ok_check_minmax(QPushButton *button);
 
-    // Parameter entry
+    // Parameter entry: the table of value buttons, the row of one button (null for any other) and the
+    // keypad opened on a button's row.
+    static const QVector<ValueButton> &value_buttons();
+    const ValueButton *value_button(QPushButton *button) const;
+    void edit_value_button(QPushButton *button);
     void numpad_parameter_select(QPushButton *button, double *parameter, QString unit, int precision,
                                  double scale, bool period_enable, bool sign_enable);
 

@@ -15,27 +15,6 @@ void showNotices(MainWindow &w, const QStringList &notices)
         w.show_notification(notice, MainWindow::default_notification_time);
 }
 
-// The window end a confirmed button edits; any other button moves no window end.
-WindowEdit windowEditOf(const MainWindow &w, QPushButton *button)
-{
-    const struct
-    {
-        QPushButton *button;
-        WindowEdit edit;
-    } ends[] = {
-        {w.ui->pushButton_DLL_frequency_limit_lower_1, WindowEdit::DLL_lower},
-        {w.ui->pushButton_DLL_frequency_limit_upper_1, WindowEdit::DLL_upper},
-        {w.ui->pushButton_ALL_frequency_limit_lower_1, WindowEdit::ALL_lower},
-        {w.ui->pushButton_ALL_frequency_limit_upper_1, WindowEdit::ALL_upper},
-        {w.ui->pushButton_SWP_start_frequency_1, WindowEdit::SWP_start},
-        {w.ui->pushButton_SWP_stop_frequency_1, WindowEdit::SWP_stop},
-    };
-    for (const auto &end : ends)
-        if (end.button == button)
-            return end.edit;
-    return WindowEdit::none;
-}
-
 } // namespace
 
 // At start-up the configured power-control mode decides the duty-cycle minimum.
@@ -45,8 +24,10 @@ void MainWindow::startup_check_minmax()
                                             config->get_power_control_mode(), WindowEdit::all_ends));
 }
 
+// Only a window end that was just edited may move; any other button moves none.
 void MainWindow::ok_check_minmax(QPushButton *button)
 {
+    const ValueButton *row = value_button(button);
     showNotices(*this, checkParameterLimits(settings, parameterLimitsFrom(*config),
-                                            settings.power_control_mode, windowEditOf(*this, button)));
+                                            settings.power_control_mode, row ? row->edit : WindowEdit::none));
 }

@@ -159,37 +159,18 @@ void MainWindow::reset_restore()
 
 void MainWindow::sync_to_config()
 {
+    for (const ValueButton &row : value_buttons())
+        if (row.from_config)
+            settings.*row.value = (config->*row.from_config)();
     settings.PA_type = config->get_target_PA_type();
     settings.ext_trig_mode = config->get_ext_triggering_mode();
-    settings.power_watt_value = config->get_power_watt_value();
-    settings.power_dbm_value = config->get_power_dbm_value();
-    settings.freq_value = config->get_frequency_value();
-    settings.phase_value = config->get_phase_value();
     settings.PWM_enabled = config->get_PWM_enabled();
-    settings.PWM_duty_cycle_value = config->get_PWM_duty_cycle_value();
-    settings.PWM_freq_value = config->get_PWM_frequency_value();
     settings.PWM_master_port = config->get_PWM_master_port();
     settings.PWM_master_pin = config->get_PWM_master_pin();
     settings.PWM_slave_port = config->get_PWM_slave_port();
     settings.PWM_slave_pin = config->get_PWM_slave_pin();
-    settings.ALL_freqLimit_UP_value = config->get_ALL_freqLimit_UP_value();
-    settings.ALL_freqLimit_DOWN_value = config->get_ALL_freqLimit_DOWN_value();
-    settings.ALL_threshold_value = config->get_ALL_threshold_value();
-    settings.DVGA_attenuation_forward = config->get_DVGA_forward_attenuation();
-    settings.DVGA_attenuation_reflected = config->get_DVGA_reflected_attenuation();
     settings.DVGA_amplifier_forward_enabled = config->get_DVGA_forward_amplifier_enabled();
     settings.DVGA_amplifier_reflected_enabled = config->get_DVGA_reflected_amplifier_enabled();
-    settings.DLL_freqLimit_UP_value = config->get_DLL_freqLimit_UP();
-    settings.DLL_freqLimit_DOWN_value = config->get_DLL_freqLimit_DOWN();
-    settings.DLL_freq_start_value = config->get_DLL_frequency_start();
-    settings.DLL_freq_step_value = config->get_DLL_frequency_step();
-    settings.DLL_threshold_value = config->get_DLL_threshold_db();
-    settings.DLL_main_delay_value = config->get_DLL_delay_ms();
-    settings.SWP_start_freq = config->get_SWP_start_freq();
-    settings.SWP_stop_freq = config->get_SWP_stop_freq();
-    settings.SWP_step_freq = config->get_SWP_step_freq();
-    settings.SWP_power_dbm = config->get_SWP_power_dbm();
-    settings.SWP_power_watt = config->get_SWP_power_watt();
     settings.SWP_maximum_measure_points = config->get_SWP_maximum_measure_points();
     settings.power_control_mode = config->get_power_control_mode();
     settings.AIS_attenuation_value = static_cast<int>(std::trunc(config->get_AIS_attenuation_value()));
@@ -274,56 +255,30 @@ void MainWindow::run_all_gets()
 
 void MainWindow::update_labels()
 {
-    ui->pushButton_power_watt_1->setText(trimmedFixed(settings.power_watt_value, 1));
-    ui->pushButton_power_dbm_1->setText(trimmedFixed(settings.power_dbm_value, 1));
-    ui->pushButton_frequency_1->setText(trimmedFixed(settings.freq_value * 1e-6, 3));
-    ui->pushButton_phase_1->setText(trimmedFixed(settings.phase_value, 1));
-    ui->pushButton_PWM_frequency_1->setText(trimmedFixed(settings.PWM_freq_value, 2));
-    ui->pushButton_PWM_duty_cycle_1->setText(trimmedFixed(settings.PWM_duty_cycle_value, 1));
-    ui->pushButton_DLL_step_frequency_1->setText(trimmedFixed(settings.DLL_freq_step_value, 2));
-    ui->pushButton_DLL_threshold_1->setText(trimmedFixed(settings.DLL_threshold_value, 2));
-    ui->pushButton_ALL_threshold_1->setText(trimmedFixed(settings.ALL_threshold_value, 2));
-
     // The two board-power buttons follow the last button the keypad was opened for.
-    QPushButton *target = target_parameter_button;
-    if (target == ui->pushButton_power_Halq_dbm_1) {
-        ui->pushButton_power_Halq_dbm_1->setText(trimmedFixed(settings.halq_power_value, 1));
-        ui->pushButton_power_dbm_standalone_1->setText("-");
-    } else if (target == ui->pushButton_power_dbm_standalone_1) {
-        ui->pushButton_power_dbm_standalone_1->setText(trimmedFixed(settings.power_dbm_standalone_value, 1));
-        ui->pushButton_power_Halq_dbm_1->setText("-");
-    } else if (target != nullptr &&
-               (target == ui->pushButton_VGA_attenuation_1 || target == ui->pushButton_IQMod_magnitude_1 ||
-                target == ui->pushButton_power_dbm_1 || target == ui->pushButton_power_dbm_2 ||
-                target == ui->pushButton_power_watt_1 || target == ui->pushButton_power_watt_2 ||
-                target == ui->pushButton_SWP_power_dbm_1 || target == ui->pushButton_SWP_power_watt_1)) {
-        ui->pushButton_power_Halq_dbm_1->setText("-");
-        ui->pushButton_power_dbm_standalone_1->setText("-");
+    const ValueButton *target = value_button(target_parameter_button);
+    const bool hide_board_powers = target && (target->label == ValueButton::Label::board_power ||
+                                              target->label == ValueButton::Label::hides_board_powers);
+    const bool gain_stages_shown = settings.ALL_enabled && config->get_support_DVGA();
+    for (const ValueButton &row : value_buttons()) {
+        QPushButton *button = ui->*row.button;
+        const QString text = trimmedFixed(settings.*row.value * row.scale, row.label_decimals);
+        switch (row.label) {
+        case ValueButton::Label::refreshed:
+        case ValueButton::Label::hides_board_powers:
+            button->setText(text);
+            break;
+        case ValueButton::Label::with_gain_stages:
+            if (gain_stages_shown)
+                button->setText(text);
+            break;
+        case ValueButton::Label::board_power:
+            if (target == &row)
+                button->setText(text);
+            else if (hide_board_powers)
+                button->setText("-");
+            break;
+        }
     }
-
-    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(settings.VGA_attenuation_value, 1));
-    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(settings.magnitude_value, 1));
-    ui->pushButton_ALL_threshold_2->setText(trimmedFixed(settings.ALL_threshold_value, 2));
-    ui->pushButton_ALL_frequency_limit_upper_1->setText(trimmedFixed(settings.ALL_freqLimit_UP_value, 2));
-    ui->pushButton_ALL_frequency_limit_lower_1->setText(trimmedFixed(settings.ALL_freqLimit_DOWN_value, 2));
-    if (settings.ALL_enabled && config->get_support_DVGA()) {
-        ui->pushButton_DVGA_attenuation_forward_1->setText(
-            trimmedFixed(settings.DVGA_attenuation_forward, 2));
-        ui->pushButton_DVGA_attenuation_reflected_1->setText(
-            trimmedFixed(settings.DVGA_attenuation_reflected, 2));
-    }
-    ui->pushButton_power_watt_2->setText(trimmedFixed(settings.power_watt_value, 1));
-    ui->pushButton_power_dbm_2->setText(trimmedFixed(settings.power_dbm_value, 1));
-    ui->pushButton_DLL_step_frequency_2->setText(trimmedFixed(settings.DLL_freq_step_value, 2));
-    ui->pushButton_DLL_start_frequency_1->setText(trimmedFixed(settings.DLL_freq_start_value, 2));
-    ui->pushButton_DLL_threshold_2->setText(trimmedFixed(settings.DLL_threshold_value, 2));
-    ui->pushButton_DLL_main_delay_1->setText(trimmedFixed(settings.DLL_main_delay_value, 2));
-    ui->pushButton_DLL_frequency_limit_upper_1->setText(trimmedFixed(settings.DLL_freqLimit_UP_value, 2));
-    ui->pushButton_DLL_frequency_limit_lower_1->setText(trimmedFixed(settings.DLL_freqLimit_DOWN_value, 2));
-    ui->pushButton_SWP_start_frequency_1->setText(trimmedFixed(settings.SWP_start_freq * 1e-6, 3));
-    ui->pushButton_SWP_stop_frequency_1->setText(trimmedFixed(settings.SWP_stop_freq * 1e-6, 3));
-    ui->pushButton_SWP_step_frequency_1->setText(trimmedFixed(settings.SWP_step_freq * 1e-6, 3));
-    ui->pushButton_SWP_power_dbm_1->setText(trimmedFixed(settings.SWP_power_dbm, 1));
-    ui->pushButton_SWP_power_watt_1->setText(trimmedFixed(settings.SWP_power_watt, 1));
     ui->firmware_version_label_2->setText(SG_firmware_version);
 }

@@ -37,62 +37,45 @@ template <typename T> MemberAccess memberAccess(T BoardSettings::*member)
 #define RFC_SETTING(name) {#name, memberAccess(&BoardSettings::name)}
 // clang-format on
 
+// Every value a value button edits, by the name its row gives, and the other members the tests name.
 inline const QMap<QString, MemberAccess> &mainWindowMembers()
 {
-    static const QMap<QString, MemberAccess> members = {
-        RFC_SETTING(PA_type),
-        RFC_SETTING(power_control_mode),
-        RFC_SETTING(AIS_attenuation_value),
-        RFC_SETTING(ext_trig_mode),
-        RFC_SETTING(clock_source),
-        RFC_SETTING(PWM_trigger_mode),
-        RFC_SETTING(power_watt_value),
-        RFC_SETTING(power_dbm_value),
-        RFC_SETTING(freq_value),
-        RFC_SETTING(phase_value),
-        RFC_SETTING(power_dbm_standalone_value),
-        RFC_SETTING(halq_power_value),
-        RFC_SETTING(VGA_attenuation_value),
-        RFC_SETTING(magnitude_value),
-        RFC_SETTING(PWM_enabled),
-        RFC_SETTING(PWM_freq_value),
-        RFC_SETTING(PWM_duty_cycle_value),
-        RFC_SETTING(PWM_duty_cycle_min),
-        RFC_SETTING(PWM_correction_factor),
-        RFC_SETTING(PWM_delay),
-        RFC_SETTING(PWM_master_port),
-        RFC_SETTING(PWM_master_pin),
-        RFC_SETTING(PWM_slave_port),
-        RFC_SETTING(PWM_slave_pin),
-        RFC_SETTING(ALL_enabled),
-        RFC_SETTING(ALL_freqLimit_UP_value),
-        RFC_SETTING(ALL_freqLimit_DOWN_value),
-        RFC_SETTING(ALL_threshold_value),
-        RFC_SETTING(DVGA_attenuation_forward),
-        RFC_SETTING(DVGA_attenuation_reflected),
-        RFC_SETTING(DVGA_amplifier_forward_enabled),
-        RFC_SETTING(DVGA_amplifier_reflected_enabled),
-        RFC_SETTING(DLL_enabled),
-        RFC_SETTING(DLL_freqLimit_DOWN_value),
-        RFC_SETTING(DLL_freqLimit_UP_value),
-        RFC_SETTING(DLL_freq_start_value),
-        RFC_SETTING(DLL_freq_step_value),
-        RFC_SETTING(DLL_threshold_value),
-        RFC_SETTING(DLL_main_delay_value),
-        RFC_SETTING(SWP_start_freq),
-        RFC_SETTING(SWP_stop_freq),
-        RFC_SETTING(SWP_step_freq),
-        RFC_SETTING(SWP_maximum_measure_points),
-        RFC_SETTING(SWP_power_watt),
-        RFC_SETTING(SWP_power_dbm),
-        RFC_SETTING(RF_enabled),
-        RFC_MEMBER(Temperature_Value),
-        RFC_MEMBER(SG_firmware_version),
-        RFC_MEMBER(SG_status),
-        RFC_MEMBER(SG_manufacturer),
-        RFC_MEMBER(SG_board_model),
-        RFC_MEMBER(SG_serial_number),
-    };
+    static const QMap<QString, MemberAccess> members = [] {
+        QMap<QString, MemberAccess> map;
+        for (const ValueButton &row : MainWindow::value_buttons())
+            map.insert(QString::fromLatin1(row.value_name), memberAccess(row.value));
+        const QMap<QString, MemberAccess> others = {
+            RFC_SETTING(PA_type),
+            RFC_SETTING(power_control_mode),
+            RFC_SETTING(AIS_attenuation_value),
+            RFC_SETTING(ext_trig_mode),
+            RFC_SETTING(clock_source),
+            RFC_SETTING(PWM_trigger_mode),
+            RFC_SETTING(PWM_enabled),
+            RFC_SETTING(PWM_duty_cycle_min),
+            RFC_SETTING(PWM_correction_factor),
+            RFC_SETTING(PWM_delay),
+            RFC_SETTING(PWM_master_port),
+            RFC_SETTING(PWM_master_pin),
+            RFC_SETTING(PWM_slave_port),
+            RFC_SETTING(PWM_slave_pin),
+            RFC_SETTING(ALL_enabled),
+            RFC_SETTING(DVGA_amplifier_forward_enabled),
+            RFC_SETTING(DVGA_amplifier_reflected_enabled),
+            RFC_SETTING(DLL_enabled),
+            RFC_SETTING(SWP_maximum_measure_points),
+            RFC_SETTING(RF_enabled),
+            RFC_MEMBER(Temperature_Value),
+            RFC_MEMBER(SG_firmware_version),
+            RFC_MEMBER(SG_status),
+            RFC_MEMBER(SG_manufacturer),
+            RFC_MEMBER(SG_board_model),
+            RFC_MEMBER(SG_serial_number),
+        };
+        for (auto it = others.begin(); it != others.end(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }();
     return members;
 }
 
