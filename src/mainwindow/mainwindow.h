@@ -4,6 +4,7 @@
 #include "boardsettings.h"
 #include "parameterlimits.h"
 #include "portlist.h"
+#include "readingsrule.h"
 
 #include <QButtonGroup>
 #include <QListWidgetItem>
@@ -234,6 +235,8 @@ public:
 
     // Readings, RF switch and board status
     void change_power_reading_units(QPushButton *button);
+    // Starts or stops readings_timer as the readings rule says for this occasion.
+    void apply_readings_rule(ReadingsOccasion occasion);
     // The RF button's texts for the two states.
     static constexpr const char *RF_on_text = "RF is ON";
     static constexpr const char *RF_off_text = "RF is OFF";

@@ -223,8 +223,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // The configured remote command mode, then the readings unless a remote mode is on.
     RCM_mode_handler();
-    if (remote_command_mode < 1 && config->get_continuous_readings_enabled())
-        readings_timer->start(config->get_polling_rate_data());
+    apply_readings_rule(ReadingsOccasion::construction_done);
 
     // Construction is over: later safe resets restart the readings.
     bootup = false;

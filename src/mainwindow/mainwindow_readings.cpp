@@ -61,15 +61,25 @@ void MainWindow::on_pushButton_RF_enable_1_clicked()
     const bool switched_on = settings.RF_enabled;
     serial_parser(serial_setRF_enable(SG_port, channel_select, switched_on));
 
-    const bool continuous = config->get_continuous_readings_enabled();
-    if (switched_on) {
-        ui->pushButton_RF_enable_1->setText(RF_on_text);
-        if (!continuous)
-            readings_timer->start(config->get_polling_rate_data());
-    } else {
-        ui->pushButton_RF_enable_1->setText(RF_off_text);
-        if (!continuous)
-            readings_timer->stop();
+    ui->pushButton_RF_enable_1->setText(switched_on ? RF_on_text : RF_off_text);
+    apply_readings_rule(switched_on ? ReadingsOccasion::rf_switched_on : ReadingsOccasion::rf_switched_off);
+}
+
+void MainWindow::apply_readings_rule(ReadingsOccasion occasion)
+{
+    ReadingsFacts facts;
+    facts.continuous_readings = config->get_continuous_readings_enabled();
+    facts.remote_mode_on = remote_command_mode >= 1;
+    facts.booting = bootup;
+    switch (readingsTimerAction(occasion, facts)) {
+    case TimerAction::start:
+        readings_timer->start(config->get_polling_rate_data());
+        break;
+    case TimerAction::stop:
+        readings_timer->stop();
+        break;
+    case TimerAction::keep:
+        break;
     }
 }
 

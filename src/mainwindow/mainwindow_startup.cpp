@@ -23,8 +23,7 @@ void switchRfOff(MainWindow &w)
     w.settings.RF_enabled = false;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, false));
     w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_off_text);
-    if (!w.config->get_continuous_readings_enabled())
-        w.readings_timer->stop();
+    w.apply_readings_rule(ReadingsOccasion::rf_switched_off);
 }
 
 // What the RF button does when it goes from off to on, whatever the controller believed before.
@@ -34,8 +33,7 @@ void switchRfOn(MainWindow &w)
     w.settings.RF_enabled = true;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, true));
     w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_on_text);
-    if (!w.config->get_continuous_readings_enabled())
-        w.readings_timer->start(w.config->get_polling_rate_data());
+    w.apply_readings_rule(ReadingsOccasion::rf_switched_on);
 }
 
 // Sends the configured detector gain defaults; the stored DVGA members are left alone.
@@ -64,7 +62,7 @@ void MainWindow::startup_sequence()
 
 void MainWindow::safe_reset()
 {
-    readings_timer->stop();
+    apply_readings_rule(ReadingsOccasion::reset_begun);
 
     VER_parser();
     version_control();
@@ -89,8 +87,7 @@ void MainWindow::safe_reset()
                     "procedure";
     }
 
-    if (config->get_continuous_readings_enabled() && !bootup)
-        readings_timer->start(config->get_polling_rate_data());
+    apply_readings_rule(ReadingsOccasion::reset_done);
 }
 
 void MainWindow::reset_restore()

@@ -3,3 +3,6 @@
 rfc_add_qtest(tst_parameter_limits
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_parameter_limits.cpp
     LIBS rfc_mainwindow)
+rfc_add_qtest(tst_readings_rule
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readings_rule.cpp
+    LIBS rfc_mainwindow)
