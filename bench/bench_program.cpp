@@ -796,9 +796,9 @@ struct SweepTimes
 
 SweepTimes timeSweep(MainWindow &w, int points)
 {
-    w.SWP_start_freq = 2.4e9;
-    w.SWP_step_freq = 100e6 / (points - 1);
-    w.SWP_stop_freq = w.SWP_start_freq + w.SWP_step_freq * (points - 1);
+    w.settings.SWP_start_freq = 2.4e9;
+    w.settings.SWP_step_freq = 100e6 / (points - 1);
+    w.settings.SWP_stop_freq = w.settings.SWP_start_freq + w.settings.SWP_step_freq * (points - 1);
     SweepTimes t;
     sweepConsole->transferEnded = false;
     sweepConsole->clock.start();

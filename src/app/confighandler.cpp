@@ -36,7 +36,7 @@ int realToInt(const QString &text)
 // that buttons show.
 double derivedDbm(double watt)
 {
-    return zeroChopper(QString::number(convert_watt_to_dbm(watt), 'f', 6)).toDouble();
+    return trimmedFixed(convert_watt_to_dbm(watt), 6).toDouble();
 }
 
 } // namespace

@@ -13,6 +13,11 @@ QString zeroChopper(QString input)
     return input;
 }
 
+QString trimmedFixed(double value, int decimals)
+{
+    return zeroChopper(QString::number(value, 'f', decimals));
+}
+
 double finiteOr(double value, double fallback)
 {
     return std::isfinite(value) ? value : fallback;

@@ -9,6 +9,10 @@
 // without "." is returned unchanged.
 QString zeroChopper(QString input);
 
+// The value in fixed notation with the given decimals, then trimmed by zeroChopper: how value buttons
+// show numbers, and (read back with toDouble) how derived values and limits are rounded.
+QString trimmedFixed(double value, int decimals);
+
 // The value when it is a finite number, otherwise the fallback: NaN and the infinities never stand for
 // a setting.
 double finiteOr(double value, double fallback);

@@ -1,8 +1,11 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "boardsettings.h"
+#include "parameterlimits.h"
 #include "passthrough.h"
 #include "portlist.h"
+#include "readingsrule.h"
 
 #include <QButtonGroup>
 #include <QListWidgetItem>
@@ -27,6 +30,36 @@ class QTimer;
 namespace Ui {
 class MainWindow;
 }
+class MainWindow;
+
+// One value button of the form and everything about the value it edits; the table of all of them is
+// MainWindow::value_buttons() (mainwindow_entry.cpp). Loading the keypad, confirming, the refresh of the
+// labels, the start from the configuration and the tests' member map all read it.
+struct ValueButton
+{
+    // How update_labels shows the value.
+    enum class Label {
+        refreshed,          // always, with label_decimals
+        with_gain_stages,   // only while ALL is on and the detector gain stages are supported
+        board_power,        // only when it was the last one edited; "-" after another board power or a
+                            // hides_board_powers button
+        hides_board_powers, // always; once edited, the board-power buttons show "-"
+    };
+
+    QPushButton *Ui::MainWindow::*button;
+    const char *value_name; // the settings member's name
+    double BoardSettings::*value;
+    QString unit;
+    int entry_decimals; // written on the button on confirmation; the keypad's precision
+    int label_decimals; // written by update_labels
+    double scale;       // shown value = stored value * scale
+    bool period_enable; // the keypad offers a decimal point
+    bool sign_enable;   // the keypad offers a sign key
+    Label label;
+    WindowEdit edit;                        // the window end the limit check may move
+    void (*send)(MainWindow &);             // what a confirmation sends; null: nothing
+    double (ConfigHandler::*from_config)(); // where sync_to_config takes it from; null: nowhere
+};
 
 // The controller of the operator program: owns the form, the board port, the timers, the keypad editor
 // and the status supervisor, keeps every operator-settable value of the board and carries all slots of
@@ -208,6 +241,8 @@ public:
 
     // Readings, RF switch and board status
     void change_power_reading_units(QPushButton *button);
+    // Starts or stops readings_timer as the readings rule says for this occasion.
+    void apply_readings_rule(ReadingsOccasion occasion);
     // The RF button's texts for the two states.
     static constexpr const char *RF_on_text = "RF is ON";
     static constexpr const char *RF_off_text = "RF is OFF";
@@ -249,7 +284,11 @@ public:
     void startup_check_minmax();
     void ok_check_minmax(QPushButton *button);
 
-    // Parameter entry
+    // Parameter entry: the table of value buttons, the row of one button (null for any other) and the
+    // keypad opened on a button's row.
+    static const QVector<ValueButton> &value_buttons();
+    const ValueButton *value_button(QPushButton *button) const;
+    void edit_value_button(QPushButton *button);
     void numpad_parameter_select(QPushButton *button, double *parameter, QString unit, int precision,
                                  double scale, bool period_enable, bool sign_enable);
 
@@ -330,66 +369,9 @@ public:
     QString channel_select = QStringLiteral("1");
     QString ipAddress;
 
-    // Mode integers
-    int PA_type = 0;
-    int power_control_mode = 0;
-    // Which quantity the analog input drives; 0 (the IQ magnitude) until a mode sets it, since ALL is
-    // off when the first restore reads it.
-    int AIS_modulation_source = 0;
-    int AIS_attenuation_value = 0;
-    int ext_trig_mode = 0;
+    // The board's settings as the controller holds them
+    BoardSettings settings;
     int remote_command_mode = 0;
-    int clock_source = 0;
-    // No trigger mode yet, so the first restore sends the configured one to the board.
-    int PWM_trigger_mode = 0;
-
-    // Operator parameters (frequencies in Hz, DLL frequencies in MHz, powers in W or dBm, ALL values in
-    // V, attenuations and thresholds in dB, duty cycle and magnitude in %, phase in degrees, delays in ms)
-    double power_watt_value = 0.1;
-    double power_dbm_value = 20;
-    double freq_value = 2.45e9;
-    double phase_value = 0;
-    double power_dbm_standalone_value = 0;
-    double power_dbm_standalone_max = 30;
-    double power_dbm_standalone_min = -30;
-    double halq_power_value = 0;
-    double VGA_attenuation_value = 0;
-    double magnitude_value = 0;
-    bool PWM_enabled = false;
-    double PWM_freq_value = 1000;
-    double PWM_duty_cycle_value = 100;
-    double PWM_duty_cycle_min = 1;
-    double PWM_correction_factor = 0;
-    double PWM_delay = 0;
-    int PWM_master_port = 0;
-    int PWM_master_pin = 0;
-    int PWM_slave_port = 0;
-    int PWM_slave_pin = 0;
-    bool ALL_enabled = false;
-    double ALL_freqLimit_UP_value = 1.2;
-    double ALL_freqLimit_DOWN_value = 0.85;
-    double ALL_threshold_value = 0.2;
-    double DVGA_attenuation_forward = 9;
-    double DVGA_attenuation_reflected = 9;
-    bool DVGA_amplifier_forward_enabled = false;
-    bool DVGA_amplifier_reflected_enabled = false;
-    bool DLL_enabled = false;
-    double DLL_freqLimit_DOWN_value = 2400;
-    double DLL_freqLimit_UP_value = 2500;
-    double DLL_freq_start_value = 2400;
-    double DLL_freq_step_value = 1;
-    double DLL_threshold_value = 0.5;
-    double DLL_main_delay_value = 0;
-    double DLL_main_delay_min = 0;
-    double DLL_main_delay_max = 1000;
-    double DLL_threshold_max = 60;
-    double DLL_settle_frequency = 2433;
-    double SWP_start_freq = 2.4e9;
-    double SWP_stop_freq = 2.5e9;
-    double SWP_step_freq = 5e6;
-    double SWP_maximum_measure_points = 51;
-    double SWP_power_watt = 0.001;
-    double SWP_power_dbm = 0;
 
     // Sweep data
     QVector<double> SWP_freq_data;
@@ -407,7 +389,6 @@ public:
     double Temperature_Value = 0;
     double Temperature_average = 0;
     QVector<double> Temperature_array;
-    bool RF_enabled = false;
 
     // Board identity and versions
     QString SG_manufacturer = QStringLiteral("-");

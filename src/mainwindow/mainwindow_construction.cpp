@@ -216,7 +216,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     ui->label_error_2->setText(status_checker->error_map.value("none"));
 
     // The temperature reading is decided once, from the PA type the start-up left.
-    if (config->get_read_temperature() > 0 && PA_type != 0 && PA_type != 1) {
+    if (config->get_read_temperature() > 0 && settings.PA_type != 0 && settings.PA_type != 1) {
         connect(readings_timer, SIGNAL(timeout()), this, SLOT(get_Temperature()));
     } else {
         ui->label_temperature_1->hide();
@@ -231,8 +231,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
     // The configured remote command mode, then the readings unless a remote mode is on.
     RCM_mode_handler();
-    if (remote_command_mode < 1 && config->get_continuous_readings_enabled())
-        readings_timer->start(config->get_polling_rate_data());
+    apply_readings_rule(ReadingsOccasion::construction_done);
 
     // Construction is over: later safe resets restart the readings.
     bootup = false;
@@ -245,12 +244,12 @@ MainWindow::~MainWindow()
             ui->pushButton_remote_command_OFF_1->click();
         ECG_parser(true);
         int rounds = 0;
-        while (RF_enabled && rounds < teardown_rf_off_rounds) {
+        while (settings.RF_enabled && rounds < teardown_rf_off_rounds) {
             serial_setRF_enable(SG_port, channel_select, false);
             ECG_parser(true);
             ++rounds;
         }
-        if (RF_enabled)
+        if (settings.RF_enabled)
             qDebug() << "RF still reported on after" << teardown_rf_off_rounds
                      << "switch-off attempts; closing the board port anyway";
     }

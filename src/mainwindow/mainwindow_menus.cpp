@@ -82,7 +82,7 @@ void MainWindow::menuButton_manager(int menuButton_ID)
         ui->stackedWidget_3->setCurrentWidget(ui->Main_page);
     };
     const auto switchRFOff = [this] {
-        if (RF_enabled)
+        if (settings.RF_enabled)
             ui->pushButton_RF_enable_1->click();
     };
 
@@ -121,7 +121,7 @@ void MainWindow::menuButton_manager(int menuButton_ID)
 
 void MainWindow::on_menu_power_Button_clicked()
 {
-    if (RF_enabled)
+    if (settings.RF_enabled)
         ui->pushButton_RF_enable_1->click();
     ui->stackedWidget_3->setCurrentWidget(ui->power_menu_page);
     // No returns here, to the power menu itself.
@@ -156,11 +156,11 @@ void MainWindow::on_Exit_Yes_button_clicked()
         ui->pushButton_remote_command_OFF_1->click();
 
     ECG_parser(true);
-    for (int round = 0; RF_enabled && round < power_menu_rf_off_rounds; ++round) {
+    for (int round = 0; settings.RF_enabled && round < power_menu_rf_off_rounds; ++round) {
         serial_setRF_enable(SG_port, channel_select, false);
         ECG_parser(true);
     }
-    if (RF_enabled) {
+    if (settings.RF_enabled) {
         qDebug() << "RF still reported on after" << power_menu_rf_off_rounds
                  << "switch-off attempts; power menu action cancelled";
         QMessageBox box(QMessageBox::Warning, "RF still on",
@@ -204,7 +204,7 @@ void MainWindow::on_listWidget_currentItemChanged(QListWidgetItem *current, QLis
                                  "Zarn firmware version:\n" + SG_firmware_version + "\n" + "\n" +
                                  "Zarn manufacturer:\n" + SG_manufacturer + "\n" + "\n" + "Zarn model:\n" +
                                  SG_board_model + "\n" + "\n" + "Zarn serial number:\n" + SG_serial_number +
-                                 "\n" + "\n" + "PA type:\n" + QString::number(PA_type));
+                                 "\n" + "\n" + "PA type:\n" + QString::number(settings.PA_type));
         return;
     }
 

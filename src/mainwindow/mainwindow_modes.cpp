@@ -38,7 +38,7 @@ void closeKeypadIfEditing(MainWindow &w, std::initializer_list<QPushButton *> bu
 // CW is checked exactly when PWM, ALL and DLL are all off.
 void updateCwButton(MainWindow &w)
 {
-    const bool cw = !(w.ALL_enabled || w.DLL_enabled || w.PWM_enabled);
+    const bool cw = !(w.settings.ALL_enabled || w.settings.DLL_enabled || w.settings.PWM_enabled);
     if (w.ui->pushButton_CW_enable_1->isChecked() != cw)
         w.ui->pushButton_CW_enable_1->setChecked(cw);
 }
@@ -49,20 +49,16 @@ void showAmplifierState(QPushButton *button, bool on)
     button->setChecked(on);
 }
 
-QString attenuationText(double dB)
-{
-    return zeroChopper(QString::number(dB, 'f', 2));
-}
-
 } // namespace
 
 void MainWindow::PWM_mode_enable(bool state)
 {
     show_PWM_settings(state);
-    serial_parser(serial_setPWM_enable(SG_port, channel_select, state, PWM_duty_cycle_value));
-    PWM_enabled = state;
-    AIS_modulation_source = ALL_enabled ? modulation_source_attenuation : modulation_source_magnitude;
-    Analog_input_mode_enable(power_control_mode, AIS_modulation_source);
+    serial_parser(serial_setPWM_enable(SG_port, channel_select, state, settings.PWM_duty_cycle_value));
+    settings.PWM_enabled = state;
+    settings.AIS_modulation_source =
+        settings.ALL_enabled ? modulation_source_attenuation : modulation_source_magnitude;
+    Analog_input_mode_enable(settings.power_control_mode, settings.AIS_modulation_source);
     updateCwButton(*this);
 }
 
@@ -71,7 +67,7 @@ void MainWindow::ALL_mode_enable(bool state)
     if (config->get_menu_ALL_enabled()) {
         show_ALL_settings(state);
         serial_parser(serial_setALL_enable(SG_port, channel_select, state));
-        ALL_enabled = state;
+        settings.ALL_enabled = state;
     }
     updateCwButton(*this);
 }
@@ -83,9 +79,9 @@ void MainWindow::DLL_mode_enable(bool state)
     ui->label_DLL_frequency_lock_1->setVisible(state);
     ui->label_DLL_frequency_lock_2->setVisible(state);
     ui->label_DLL_frequency_lock_3->setVisible(state);
-    DLL_enabled = state;
+    settings.DLL_enabled = state;
     // One connection is enough: enabling DLL while it is already connected adds no second one.
-    if (DLL_enabled)
+    if (settings.DLL_enabled)
         connect(readings_timer, &QTimer::timeout, this, &MainWindow::DLL_frequency_indication,
                 Qt::UniqueConnection);
     updateCwButton(*this);
@@ -94,17 +90,17 @@ void MainWindow::DLL_mode_enable(bool state)
 void MainWindow::DLL_frequency_indication()
 {
     FCG_parser(config->get_console_output_enabled());
-    const QString mhz = zeroChopper(QString::number(freq_value * 1e-6, 'f', 3));
+    const QString mhz = trimmedFixed(settings.freq_value * 1e-6, 3);
     ui->pushButton_frequency_1->setText(mhz);
     ui->label_DLL_frequency_lock_2->setText(mhz);
     // The first tick after DLL is switched off still reads once, then the indication stops.
-    if (!DLL_enabled)
+    if (!settings.DLL_enabled)
         disconnect(readings_timer, &QTimer::timeout, this, &MainWindow::DLL_frequency_indication);
 }
 
 void MainWindow::on_pushButton_CW_enable_1_clicked()
 {
-    const bool analog_input = power_control_mode == power_control_analog_input;
+    const bool analog_input = settings.power_control_mode == power_control_analog_input;
     if (!analog_input)
         PWM_mode_enable(false);
     ALL_mode_enable(false);
@@ -159,39 +155,42 @@ void MainWindow::on_pushButton_DLL_enable_1_clicked()
 void MainWindow::DVGA_enable()
 {
     const bool support = config->get_support_DVGA();
-    if (!ALL_enabled) {
+    if (!settings.ALL_enabled) {
         // The stages run with their configured defaults; the stored settings wait for ALL.
         if (support) {
             const bool forward_on = config->get_default_DVGA_amplifier_forward_enabled();
             const double forward_dB = config->get_default_DVGA_attenuation_forward();
             if (serial_parser(serial_set_DVGA_forward(SG_port, channel_select, forward_on, forward_dB))) {
-                ui->pushButton_DVGA_attenuation_forward_1->setText(attenuationText(forward_dB));
+                ui->pushButton_DVGA_attenuation_forward_1->setText(trimmedFixed(forward_dB, 2));
                 showAmplifierState(ui->pushButton_DVGA_amplifier_forward_1, forward_on);
             }
             const bool reflected_on = config->get_default_DVGA_amplifier_reflected_enabled();
             const double reflected_dB = config->get_default_DVGA_attenuation_reflected();
             if (serial_parser(
                     serial_set_DVGA_reflected(SG_port, channel_select, reflected_on, reflected_dB))) {
-                ui->pushButton_DVGA_attenuation_reflected_1->setText(attenuationText(reflected_dB));
+                ui->pushButton_DVGA_attenuation_reflected_1->setText(trimmedFixed(reflected_dB, 2));
                 showAmplifierState(ui->pushButton_DVGA_amplifier_reflected_1, reflected_on);
             }
         }
         closeKeypadIfEditing(
             *this, {ui->pushButton_DVGA_attenuation_forward_1, ui->pushButton_DVGA_attenuation_reflected_1});
-        AIS_modulation_source = modulation_source_magnitude;
-        Analog_input_mode_enable(power_control_mode, modulation_source_magnitude);
+        settings.AIS_modulation_source = modulation_source_magnitude;
+        Analog_input_mode_enable(settings.power_control_mode, modulation_source_magnitude);
     } else {
         if (support) {
-            serial_parser(serial_set_DVGA_forward(SG_port, channel_select, DVGA_amplifier_forward_enabled,
-                                                  DVGA_attenuation_forward));
-            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select, DVGA_amplifier_reflected_enabled,
-                                                    DVGA_attenuation_reflected));
+            serial_parser(serial_set_DVGA_forward(SG_port, channel_select,
+                                                  settings.DVGA_amplifier_forward_enabled,
+                                                  settings.DVGA_attenuation_forward));
+            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
+                                                    settings.DVGA_amplifier_reflected_enabled,
+                                                    settings.DVGA_attenuation_reflected));
         }
         update_labels();
-        showAmplifierState(ui->pushButton_DVGA_amplifier_forward_1, DVGA_amplifier_forward_enabled);
-        showAmplifierState(ui->pushButton_DVGA_amplifier_reflected_1, DVGA_amplifier_reflected_enabled);
-        AIS_modulation_source = modulation_source_attenuation;
-        Analog_input_mode_enable(power_control_mode, modulation_source_attenuation);
+        showAmplifierState(ui->pushButton_DVGA_amplifier_forward_1, settings.DVGA_amplifier_forward_enabled);
+        showAmplifierState(ui->pushButton_DVGA_amplifier_reflected_1,
+                           settings.DVGA_amplifier_reflected_enabled);
+        settings.AIS_modulation_source = modulation_source_attenuation;
+        Analog_input_mode_enable(settings.power_control_mode, modulation_source_attenuation);
     }
 
     const bool operator_settable = support && ui->pushButton_ALL_enable_1->isChecked();
@@ -206,26 +205,27 @@ void MainWindow::DVGA_enable()
 void MainWindow::on_pushButton_DVGA_amplifier_forward_1_clicked()
 {
     ui->stackedWidget_2->setCurrentWidget(ui->logo_page);
-    DVGA_amplifier_forward_enabled = ui->pushButton_DVGA_amplifier_forward_1->isChecked();
-    ui->pushButton_DVGA_amplifier_forward_1->setText(DVGA_amplifier_forward_enabled ? amplifier_on_text
-                                                                                    : amplifier_off_text);
-    serial_parser(serial_set_DVGA_forward(SG_port, channel_select, DVGA_amplifier_forward_enabled,
-                                          DVGA_attenuation_forward));
+    settings.DVGA_amplifier_forward_enabled = ui->pushButton_DVGA_amplifier_forward_1->isChecked();
+    ui->pushButton_DVGA_amplifier_forward_1->setText(
+        settings.DVGA_amplifier_forward_enabled ? amplifier_on_text : amplifier_off_text);
+    serial_parser(serial_set_DVGA_forward(SG_port, channel_select, settings.DVGA_amplifier_forward_enabled,
+                                          settings.DVGA_attenuation_forward));
 }
 
 void MainWindow::on_pushButton_DVGA_amplifier_reflected_1_clicked()
 {
     ui->stackedWidget_2->setCurrentWidget(ui->logo_page);
-    DVGA_amplifier_reflected_enabled = ui->pushButton_DVGA_amplifier_reflected_1->isChecked();
-    ui->pushButton_DVGA_amplifier_reflected_1->setText(DVGA_amplifier_reflected_enabled ? amplifier_on_text
-                                                                                        : amplifier_off_text);
-    serial_parser(serial_set_DVGA_reflected(SG_port, channel_select, DVGA_amplifier_reflected_enabled,
-                                            DVGA_attenuation_reflected));
+    settings.DVGA_amplifier_reflected_enabled = ui->pushButton_DVGA_amplifier_reflected_1->isChecked();
+    ui->pushButton_DVGA_amplifier_reflected_1->setText(
+        settings.DVGA_amplifier_reflected_enabled ? amplifier_on_text : amplifier_off_text);
+    serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
+                                            settings.DVGA_amplifier_reflected_enabled,
+                                            settings.DVGA_attenuation_reflected));
 }
 
 void MainWindow::on_pushButton_ALL_reference_open_clicked()
 {
-    if (RF_enabled) {
+    if (settings.RF_enabled) {
         // A disabled RF button (amplifier mode) ignores click(), so the tap is replayed by hand:
         // RF must be off before the reference page shows.
         if (ui->pushButton_RF_enable_1->isEnabled()) {
@@ -291,7 +291,7 @@ void MainWindow::show_Amplifier_mode_controls(bool enable)
              ui->freq_label, ui->pushButton_phase_1, ui->phase_label})
         widget->setEnabled(!enable);
     // External triggering keeps the sweep menu disabled whatever the amplifier mode says.
-    ui->menu_sweep_Button->setEnabled(ext_trig_mode == 0 ? !enable : false);
+    ui->menu_sweep_Button->setEnabled(settings.ext_trig_mode == 0 ? !enable : false);
 }
 
 void MainWindow::show_power_dbm_standalone_controls(bool input)

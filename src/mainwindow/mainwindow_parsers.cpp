@@ -1,76 +1,21 @@
 // The reply checker that judges every set command's reply, and the read-back parsers that query one
-// setting each and store what a matching reply holds.
+// setting each and store what a matching reply holds (readback.h parses the replies).
 
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
 #include "confighandler.h"
 #include "conversions.h"
+#include "readback.h"
 #include "sglink.h"
 #include "terminate.h"
 
 #include <QDebug>
 #include <QMessageBox>
-#include <QRegularExpression>
 
 #include <functional>
 
 namespace {
-
-// Reply patterns. Real fields are taken as "digits.digits" with a literal decimal point and an
-// optional minus sign, so "2450" never reads as 24 MHz and a negative dBm set point is not ignored.
-// The channel digits after the keyword are matched but not compared.
-const QString pattern_DCG =
-    QStringLiteral(R"(\$DCG,\d+,(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
-const QString pattern_DLCG = QStringLiteral(
-    R"(\$DLCG,\d+,(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+),(\d+)\r\n)");
-const QString pattern_DLEG = QStringLiteral(R"(\$DLEG,\d+,(\d+)\r\n)");
-const QString pattern_ALCG = QStringLiteral(R"(\$ALCG,\d+,(-?\d+)\.(\d+),(-?\d+)\.(\d+),(-?\d+)\.(\d+)\r\n)");
-const QString pattern_ALEG = QStringLiteral(R"(\$ALEG,\d+,(\d+)\r\n)");
-const QString pattern_FCG = QStringLiteral(R"(\$FCG,\d+,(-?\d+)\.(\d+)\r\n)");
-const QString pattern_PCG = QStringLiteral(R"(\$PCG,\d+,(-?\d+)\.(\d+)\r\n)");
-const QString pattern_ECG = QStringLiteral(R"(\$ECG,\d+,(\d+)\r\n)");
-const QString pattern_GCG = QStringLiteral(R"(\$GCG,\d+,(-?\d+)\.(\d+)\r\n)");
-const QString pattern_MCG = QStringLiteral(R"(\$MCG,\d+,(-?\d+)\.(\d+)\r\n)");
-const QString pattern_PWRSGDG = QStringLiteral(R"(\$PWRSGDG,\d+,(-?\d+)\.(\d+)\r\n)");
-// The second group ends with the line end; the number still reads since the line end is white space.
-const QString pattern_PWRG = QStringLiteral(R"(\$PWRG,\d+,(-?\d+)\.(\d+\r\n))");
-const QString pattern_PWRDG = QStringLiteral(R"(\$PWRDG,\d+,(-?\d+)\.(\d+)\r\n)");
-const QString pattern_FWDG = QStringLiteral(R"(\$FWDG,\d+,(\d+),(-?\d+)\.(\d+)\r\n)");
-const QString pattern_RFLG = QStringLiteral(R"(\$RFLG,\d+,(\d+),(-?\d+)\.(\d+)\r\n)");
-const QString pattern_PATG = QStringLiteral(R"(\$PATG,\d+,(\d+)\r\n)");
-const QString pattern_CSG = QStringLiteral(R"(\$CSG,\d+,(\d+)\r\n)");
-const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
-
-
-QRegularExpressionMatch
-matchReply(const QString &pattern, const QString &reply,
-           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
-{
-    return QRegularExpression(pattern, options).match(reply);
-}
-
-// Groups g and g + 1 joined with a "." and read as one number; white space around it is ignored.
-double realField(const QRegularExpressionMatch &m, int g)
-{
-    return (m.captured(g) + "." + m.captured(g + 1)).trimmed().toDouble();
-}
-
-int intField(const QRegularExpressionMatch &m, int g)
-{
-    return m.captured(g).trimmed().toInt();
-}
-
-bool flagField(const QRegularExpressionMatch &m, int g)
-{
-    return intField(m, g) != 0;
-}
-
-// A number rounded to the given decimals through its trimmed fixed-notation text.
-double roundedThroughText(double value, int decimals)
-{
-    return zeroChopper(QString::number(value, 'f', decimals)).toDouble();
-}
 
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -167,30 +112,29 @@ void MainWindow::buffer_fillup_handler()
 
 void MainWindow::PWM_DCG_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDCGReply(serial_getPWM_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    PWM_freq_value = intField(m, 1);
-    PWM_correction_factor = intField(m, 2);
-    PWM_trigger_mode = intField(m, 3);
-    PWM_slave_port = intField(m, 4);
-    PWM_slave_pin = intField(m, 5);
-    PWM_master_port = intField(m, 6);
-    PWM_master_pin = intField(m, 7);
-    PWM_delay = realField(m, 8);
-    const int duty_cycle = intField(m, 10);
+    settings.PWM_freq_value = r->frequency;
+    settings.PWM_correction_factor = r->correction_factor;
+    settings.PWM_trigger_mode = r->trigger_mode;
+    settings.PWM_slave_port = r->slave_port;
+    settings.PWM_slave_pin = r->slave_pin;
+    settings.PWM_master_port = r->master_port;
+    settings.PWM_master_pin = r->master_pin;
+    settings.PWM_delay = r->delay;
+    const int duty_cycle = r->duty_cycle;
 
     if (duty_cycle == duty_cycle_continuous_wave) {
-        if (PWM_enabled)
+        if (settings.PWM_enabled)
             ui->pushButton_PWM_enable_1->click();
     } else if (duty_cycle == duty_cycle_external_trigger) {
-        if (ext_trig_mode != 1)
+        if (settings.ext_trig_mode != 1)
             ui->pushButton_external_triggering_ON_1->click();
     } else {
-        PWM_duty_cycle_value = duty_cycle;
-        if (!PWM_enabled)
+        settings.PWM_duty_cycle_value = duty_cycle;
+        if (!settings.PWM_enabled)
             ui->pushButton_PWM_enable_1->click();
     }
 
@@ -198,72 +142,69 @@ void MainWindow::PWM_DCG_parser()
     PWM_triggering_mode_handler();
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_freq_value " << PWM_freq_value;
-        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
-        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
-        qDebug() << "PWM_slave_port " << PWM_slave_port;
-        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
-        qDebug() << "PWM_master_port " << PWM_master_port;
-        qDebug() << "PWM_master_pin " << PWM_master_pin;
-        qDebug() << "PWM_delay " << PWM_delay;
+        qDebug() << "PWM_freq_value " << settings.PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << settings.PWM_correction_factor;
+        qDebug() << "PWM_trigger_mode " << settings.PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << settings.PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << settings.PWM_slave_pin;
+        qDebug() << "PWM_master_port " << settings.PWM_master_port;
+        qDebug() << "PWM_master_pin " << settings.PWM_master_pin;
+        qDebug() << "PWM_delay " << settings.PWM_delay;
         qDebug() << "PWM_duty_cycle_value " << duty_cycle
-                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
+                 << " on SG board, but internally in GUI actually: " << settings.PWM_duty_cycle_value;
     }
 }
 
 void MainWindow::PWM_DCG_PWM_trig_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDCGReply(serial_getPWM_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    PWM_trigger_mode = intField(m, 3);
-    PWM_slave_port = intField(m, 4);
-    PWM_slave_pin = intField(m, 5);
-    PWM_master_port = intField(m, 6);
-    PWM_master_pin = intField(m, 7);
+    settings.PWM_trigger_mode = r->trigger_mode;
+    settings.PWM_slave_port = r->slave_port;
+    settings.PWM_slave_pin = r->slave_pin;
+    settings.PWM_master_port = r->master_port;
+    settings.PWM_master_pin = r->master_pin;
     PWM_triggering_mode_handler();
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_trigger_mode " << PWM_trigger_mode;
-        qDebug() << "PWM_slave_port " << PWM_slave_port;
-        qDebug() << "PWM_slave_pin " << PWM_slave_pin;
-        qDebug() << "PWM_master_port " << PWM_master_port;
-        qDebug() << "PWM_master_pin " << PWM_master_pin;
+        qDebug() << "PWM_trigger_mode " << settings.PWM_trigger_mode;
+        qDebug() << "PWM_slave_port " << settings.PWM_slave_port;
+        qDebug() << "PWM_slave_pin " << settings.PWM_slave_pin;
+        qDebug() << "PWM_master_port " << settings.PWM_master_port;
+        qDebug() << "PWM_master_pin " << settings.PWM_master_pin;
     }
 }
 
 void MainWindow::PWM_DCG_frequency_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDCGReply(serial_getPWM_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    PWM_freq_value = intField(m, 1);
-    PWM_correction_factor = intField(m, 2);
-    PWM_delay = realField(m, 8);
+    settings.PWM_freq_value = r->frequency;
+    settings.PWM_correction_factor = r->correction_factor;
+    settings.PWM_delay = r->delay;
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "PWM_freq_value " << PWM_freq_value;
-        qDebug() << "PWM_correction_factor " << PWM_correction_factor;
-        qDebug() << "PWM_delay " << PWM_delay;
+        qDebug() << "PWM_freq_value " << settings.PWM_freq_value;
+        qDebug() << "PWM_correction_factor " << settings.PWM_correction_factor;
+        qDebug() << "PWM_delay " << settings.PWM_delay;
     }
 }
 
 void MainWindow::PWM_DCG_duty_cycle_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_DCG, serial_getPWM_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDCGReply(serial_getPWM_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    const int duty_cycle = intField(m, 10);
+    const int duty_cycle = r->duty_cycle;
     QPushButton *pwm_button = ui->pushButton_PWM_enable_1;
 
     if (duty_cycle == duty_cycle_continuous_wave || duty_cycle == duty_cycle_external_trigger) {
-        if (pwm_button->isChecked() || PWM_enabled) {
+        if (pwm_button->isChecked() || settings.PWM_enabled) {
             pwm_button->setChecked(false);
             on_pushButton_PWM_enable_1_clicked(false);
         }
@@ -277,8 +218,8 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
             on_pushButton_external_triggering_ON_1_clicked();
         }
     } else {
-        PWM_duty_cycle_value = duty_cycle;
-        if (!PWM_enabled || !pwm_button->isChecked()) {
+        settings.PWM_duty_cycle_value = duty_cycle;
+        if (!settings.PWM_enabled || !pwm_button->isChecked()) {
             pwm_button->setChecked(true);
             on_pushButton_PWM_enable_1_clicked(true);
         }
@@ -290,186 +231,174 @@ void MainWindow::PWM_DCG_duty_cycle_parser()
 
     if (config->get_console_output_enabled())
         qDebug() << "PWM_duty_cycle_value " << duty_cycle
-                 << " on SG board, but internally in GUI actually: " << PWM_duty_cycle_value;
+                 << " on SG board, but internally in GUI actually: " << settings.PWM_duty_cycle_value;
 }
 
 void MainWindow::DLL_DLCG_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_DLCG, serial_getDLL_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDLCGReply(serial_getDLL_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    DLL_freqLimit_DOWN_value = realField(m, 1);
-    DLL_freqLimit_UP_value = realField(m, 3);
-    DLL_freq_start_value = realField(m, 5);
-    DLL_freq_step_value = realField(m, 7);
-    DLL_threshold_value = realField(m, 9);
-    DLL_main_delay_value = intField(m, 11);
+    settings.DLL_freqLimit_DOWN_value = r->lower;
+    settings.DLL_freqLimit_UP_value = r->upper;
+    settings.DLL_freq_start_value = r->start;
+    settings.DLL_freq_step_value = r->step;
+    settings.DLL_threshold_value = r->threshold;
+    settings.DLL_main_delay_value = r->main_delay;
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "DLL_freqLimit_DOWN_value " << DLL_freqLimit_DOWN_value;
-        qDebug() << "DLL_freqLimit_UP_value " << DLL_freqLimit_UP_value;
-        qDebug() << "DLL_freq_start_value " << DLL_freq_start_value;
-        qDebug() << "DLL_freq_step_value " << DLL_freq_step_value;
-        qDebug() << "DLL_threshold_value " << DLL_threshold_value;
-        qDebug() << "DLL_main_delay_value" << DLL_main_delay_value;
+        qDebug() << "DLL_freqLimit_DOWN_value " << settings.DLL_freqLimit_DOWN_value;
+        qDebug() << "DLL_freqLimit_UP_value " << settings.DLL_freqLimit_UP_value;
+        qDebug() << "DLL_freq_start_value " << settings.DLL_freq_start_value;
+        qDebug() << "DLL_freq_step_value " << settings.DLL_freq_step_value;
+        qDebug() << "DLL_threshold_value " << settings.DLL_threshold_value;
+        qDebug() << "DLL_main_delay_value" << settings.DLL_main_delay_value;
     }
 }
 
 void MainWindow::DLL_DLEG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DLEG, serial_getDLL_status(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseDLEGReply(serial_getDLL_status(SG_port, channel_select));
+    if (!r)
         return;
 
-    DLL_enabled = flagField(m, 1);
-    qDebug() << "DLL_enabled" << DLL_enabled;
+    settings.DLL_enabled = *r;
+    qDebug() << "DLL_enabled" << settings.DLL_enabled;
 }
 
 void MainWindow::ALL_ALCG_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_ALCG, serial_getALL_settings(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseALCGReply(serial_getALL_settings(SG_port, channel_select));
+    if (!r)
         return;
 
-    ALL_freqLimit_DOWN_value = realField(m, 1);
-    ALL_freqLimit_UP_value = realField(m, 3);
-    ALL_threshold_value = realField(m, 5);
+    settings.ALL_freqLimit_DOWN_value = r->lower;
+    settings.ALL_freqLimit_UP_value = r->upper;
+    settings.ALL_threshold_value = r->threshold;
 
     if (config->get_console_output_enabled()) {
-        qDebug() << "ALL_freqLimit_DOWN_value" << ALL_freqLimit_DOWN_value;
-        qDebug() << "ALL_freqLimit_UP_value" << ALL_freqLimit_UP_value;
-        qDebug() << "ALL_threshold_value" << ALL_threshold_value;
+        qDebug() << "ALL_freqLimit_DOWN_value" << settings.ALL_freqLimit_DOWN_value;
+        qDebug() << "ALL_freqLimit_UP_value" << settings.ALL_freqLimit_UP_value;
+        qDebug() << "ALL_threshold_value" << settings.ALL_threshold_value;
     }
 }
 
 void MainWindow::ALL_ALEG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_ALEG, serial_getALL_status(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseALEGReply(serial_getALL_status(SG_port, channel_select));
+    if (!r)
         return;
 
-    ALL_enabled = flagField(m, 1);
-    qDebug() << "ALL_enabled" << ALL_enabled;
+    settings.ALL_enabled = *r;
+    qDebug() << "ALL_enabled" << settings.ALL_enabled;
 }
 
 void MainWindow::FCG_parser(bool console_output_enabled)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_FCG, serial_getFrequency(SG_port, channel_select, console_output_enabled));
-    if (!m.hasMatch())
+    const auto r = parseFCGReply(serial_getFrequency(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
     // The reply is in MHz, the member in Hz.
-    freq_value = realField(m, 1) * 1000000;
+    settings.freq_value = *r * 1000000;
     if (console_output_enabled)
-        qDebug() << "freq_value" << QString::number(freq_value, 'f', 3);
+        qDebug() << "freq_value" << QString::number(settings.freq_value, 'f', 3);
 }
 
 void MainWindow::PCG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_PCG, serial_getPhase(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parsePCGReply(serial_getPhase(SG_port, channel_select));
+    if (!r)
         return;
 
-    phase_value = realField(m, 1);
-    qDebug() << "phase_value" << phase_value;
+    settings.phase_value = *r;
+    qDebug() << "phase_value" << settings.phase_value;
 }
 
 void MainWindow::ECG_parser(bool console_output_enabled)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_ECG, serial_getRF_status(SG_port, channel_select, console_output_enabled));
-    if (!m.hasMatch())
+    const auto r = parseECGReply(serial_getRF_status(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
-    RF_enabled = flagField(m, 1);
+    settings.RF_enabled = *r;
     if (console_output_enabled)
-        qDebug() << "RF_enabled" << RF_enabled;
+        qDebug() << "RF_enabled" << settings.RF_enabled;
 }
 
 void MainWindow::GCG_parser(bool console_output_enabled)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_GCG, serial_getVGA_attenuation(SG_port, channel_select, console_output_enabled));
-    if (!m.hasMatch())
+    const auto r = parseGCGReply(serial_getVGA_attenuation(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
-    const double attenuation = realField(m, 1);
-    AIS_attenuation_value = static_cast<int>(attenuation);
-    VGA_attenuation_value = attenuation;
+    const double attenuation = *r;
+    settings.AIS_attenuation_value = static_cast<int>(attenuation);
+    settings.VGA_attenuation_value = attenuation;
     if (console_output_enabled)
-        qDebug() << "VGA attenuation value: " << VGA_attenuation_value;
+        qDebug() << "VGA attenuation value: " << settings.VGA_attenuation_value;
 }
 
 void MainWindow::MCG_parser(bool console_output_enabled)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_MCG, serial_getMagnitude(SG_port, channel_select, console_output_enabled));
-    if (!m.hasMatch())
+    const auto r = parseMCGReply(serial_getMagnitude(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
-    magnitude_value = realField(m, 1);
+    settings.magnitude_value = *r;
     if (console_output_enabled)
-        qDebug() << "Magnitude value: " << magnitude_value;
+        qDebug() << "Magnitude value: " << settings.magnitude_value;
 }
 
 void MainWindow::PWRSGDG_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_PWRSGDG, serial_getHalqPower_dbm(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parsePWRSGDGReply(serial_getHalqPower_dbm(SG_port, channel_select));
+    if (!r)
         return;
 
-    halq_power_value = realField(m, 1);
-    qDebug() << "Halq Power value:" << halq_power_value;
+    settings.halq_power_value = *r;
+    qDebug() << "Halq Power value:" << settings.halq_power_value;
 }
 
 void MainWindow::PTG_parser(bool console_output_enabled)
 {
-    const QString reply = serial_getTemperature(SG_port, channel_select, console_output_enabled);
-    if (!reply.contains("$PTG,") || !reply.contains("\r\n") || reply.contains("ERR"))
+    const auto r = parsePTGReply(serial_getTemperature(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
-    // A reply too short to hold the temperature piece is treated like one that fails the test.
-    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
-    if (pieces.size() < 3)
-        return;
-
-    Temperature_Value = pieces.at(2).trimmed().toDouble();
+    Temperature_Value = *r;
     if (console_output_enabled)
         qDebug() << "Temperature_Value: " << Temperature_Value;
 }
 
 void MainWindow::PWRG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_PWRG, serial_getPower_watt(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parsePWRGReply(serial_getPower_watt(SG_port, channel_select));
+    if (!r)
         return;
 
-    power_watt_value = realField(m, 1);
-    power_dbm_value = roundedThroughText(convert_watt_to_dbm(power_watt_value), 6);
-    qDebug() << "power_watt_value" << power_watt_value;
-    qDebug() << "power_dbm_value" << power_dbm_value << "\n";
-    if (PA_type == 1)
-        power_dbm_standalone_value = power_dbm_value;
+    settings.power_watt_value = *r;
+    settings.power_dbm_value = trimmedFixed(convert_watt_to_dbm(settings.power_watt_value), 6).toDouble();
+    qDebug() << "power_watt_value" << settings.power_watt_value;
+    qDebug() << "power_dbm_value" << settings.power_dbm_value << "\n";
+    if (settings.PA_type == 1)
+        settings.power_dbm_standalone_value = settings.power_dbm_value;
 }
 
 void MainWindow::PWRDG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_PWRDG, serial_getPower_dbm(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parsePWRDGReply(serial_getPower_dbm(SG_port, channel_select));
+    if (!r)
         return;
 
-    power_dbm_value = realField(m, 1);
-    power_watt_value = roundedThroughText(convert_dbm_to_watt(power_dbm_value), 1);
-    qDebug() << "power_dbm_value" << power_dbm_value;
-    qDebug() << "power_watt_value" << power_watt_value;
-    if (PA_type == 1) {
-        power_dbm_standalone_value = realField(m, 1);
-        qDebug() << "power_dbm_standalone_value" << power_dbm_standalone_value;
+    settings.power_dbm_value = *r;
+    settings.power_watt_value = trimmedFixed(convert_dbm_to_watt(settings.power_dbm_value), 1).toDouble();
+    qDebug() << "power_dbm_value" << settings.power_dbm_value;
+    qDebug() << "power_watt_value" << settings.power_watt_value;
+    if (settings.PA_type == 1) {
+        settings.power_dbm_standalone_value = *r;
+        qDebug() << "power_dbm_standalone_value" << settings.power_dbm_standalone_value;
     }
     qDebug() << "";
 }
@@ -480,16 +409,16 @@ void MainWindow::FWDG_parser()
         return;
     const QString reply = serial_get_DVGA_forward(SG_port, channel_select);
     // The stored stages are the operator's settings for ALL; with ALL off the board runs the defaults.
-    if (!ALL_enabled)
+    if (!settings.ALL_enabled)
         return;
-    const QRegularExpressionMatch m = matchReply(pattern_FWDG, reply);
-    if (!m.hasMatch())
+    const auto r = parseFWDGReply(reply);
+    if (!r)
         return;
 
-    DVGA_amplifier_forward_enabled = flagField(m, 1);
-    DVGA_attenuation_forward = realField(m, 2);
-    qDebug() << "DVGA_amplifier_forward_enabled" << DVGA_amplifier_forward_enabled;
-    qDebug() << "DVGA_attenuation_forward" << DVGA_attenuation_forward;
+    settings.DVGA_amplifier_forward_enabled = r->amplifier_enabled;
+    settings.DVGA_attenuation_forward = r->attenuation;
+    qDebug() << "DVGA_amplifier_forward_enabled" << settings.DVGA_amplifier_forward_enabled;
+    qDebug() << "DVGA_attenuation_forward" << settings.DVGA_attenuation_forward;
 }
 
 void MainWindow::RFLG_parser()
@@ -497,49 +426,46 @@ void MainWindow::RFLG_parser()
     if (!config->get_support_DVGA())
         return;
     const QString reply = serial_get_DVGA_reflected(SG_port, channel_select);
-    if (!ALL_enabled)
+    if (!settings.ALL_enabled)
         return;
-    const QRegularExpressionMatch m = matchReply(pattern_RFLG, reply);
-    if (!m.hasMatch())
+    const auto r = parseRFLGReply(reply);
+    if (!r)
         return;
 
-    DVGA_amplifier_reflected_enabled = flagField(m, 1);
-    DVGA_attenuation_reflected = realField(m, 2);
-    qDebug() << "DVGA_amplifier_reflected_enabled" << DVGA_amplifier_reflected_enabled;
-    qDebug() << "DVGA_attenuation_reflected" << DVGA_attenuation_reflected;
+    settings.DVGA_amplifier_reflected_enabled = r->amplifier_enabled;
+    settings.DVGA_attenuation_reflected = r->attenuation;
+    qDebug() << "DVGA_amplifier_reflected_enabled" << settings.DVGA_amplifier_reflected_enabled;
+    qDebug() << "DVGA_attenuation_reflected" << settings.DVGA_attenuation_reflected;
 }
 
 void MainWindow::PATG_parser()
 {
-    const QRegularExpressionMatch m = matchReply(pattern_PATG, serial_get_PA_type(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parsePATGReply(serial_get_PA_type(SG_port, channel_select));
+    if (!r)
         return;
 
-    PA_type = intField(m, 1);
-    qDebug() << "PA_type" << PA_type;
+    settings.PA_type = *r;
+    qDebug() << "PA_type" << settings.PA_type;
 }
 
 void MainWindow::CSG_parser()
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_CSG, serial_get_clock_source(SG_port, channel_select));
-    if (!m.hasMatch())
+    const auto r = parseCSGReply(serial_get_clock_source(SG_port, channel_select));
+    if (!r)
         return;
 
-    clock_source = intField(m, 1);
-    qDebug() << "clock_source" << clock_source;
+    settings.clock_source = *r;
+    qDebug() << "clock_source" << settings.clock_source;
 }
 
 void MainWindow::ST_parser(bool console_output_enabled)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_ST, serial_getStatus(SG_port, channel_select, console_output_enabled),
-                   QRegularExpression::CaseInsensitiveOption);
-    if (!m.hasMatch())
+    const auto r = parseSTReply(serial_getStatus(SG_port, channel_select, console_output_enabled));
+    if (!r)
         return;
 
     // Hexadecimal, an optional "0x" accepted; text that is not hexadecimal reads 0.
-    SG_status = m.captured(2).toUInt(nullptr, 16);
+    SG_status = *r;
     if (console_output_enabled)
         qDebug() << "Error status: " << QString("0x%1").arg(SG_status, 0, 16);
 }
@@ -547,18 +473,10 @@ void MainWindow::ST_parser(bool console_output_enabled)
 void MainWindow::VER_parser()
 {
     const QString reply = serial_getVersion(SG_port, channel_select);
-    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
-
-    // A reply too short to hold all four numbers is treated like one that fails the test.
-    if (reply.contains("$VER,") && reply.contains("\r\n") && pieces.size() >= 7) {
+    if (const auto r = parseVERReply(reply)) {
         for (int i = 0; i < 4; ++i)
-            firmware_version_actual[i] = pieces.at(3 + i).trimmed().toInt();
-        SG_firmware_version = QString("%1.%2.%3")
-                                  .arg(firmware_version_actual[0])
-                                  .arg(firmware_version_actual[1])
-                                  .arg(firmware_version_actual[2]);
-        if (firmware_version_actual[3] > 0)
-            SG_firmware_version += "." + QString::number(firmware_version_actual[3]);
+            firmware_version_actual[i] = r->version[i];
+        SG_firmware_version = r->text;
     } else {
         SG_firmware_version = reply.mid(8);
         SG_firmware_version.chop(2);

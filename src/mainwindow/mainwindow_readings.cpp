@@ -55,21 +55,31 @@ void drawPowerReadings(MainWindow &w)
 void MainWindow::on_pushButton_RF_enable_1_clicked()
 {
     // The controller's belief is inverted; the button's checked state is not consulted.
-    RF_enabled = !RF_enabled;
+    settings.RF_enabled = !settings.RF_enabled;
     // The text and timer follow the requested state even when a refused reply's read-back changes
     // RF_enabled inside the reply checker.
-    const bool switched_on = RF_enabled;
+    const bool switched_on = settings.RF_enabled;
     serial_parser(serial_setRF_enable(SG_port, channel_select, switched_on));
 
-    const bool continuous = config->get_continuous_readings_enabled();
-    if (switched_on) {
-        ui->pushButton_RF_enable_1->setText(RF_on_text);
-        if (!continuous)
-            readings_timer->start(config->get_polling_rate_data());
-    } else {
-        ui->pushButton_RF_enable_1->setText(RF_off_text);
-        if (!continuous)
-            readings_timer->stop();
+    ui->pushButton_RF_enable_1->setText(switched_on ? RF_on_text : RF_off_text);
+    apply_readings_rule(switched_on ? ReadingsOccasion::rf_switched_on : ReadingsOccasion::rf_switched_off);
+}
+
+void MainWindow::apply_readings_rule(ReadingsOccasion occasion)
+{
+    ReadingsFacts facts;
+    facts.continuous_readings = config->get_continuous_readings_enabled();
+    facts.remote_mode_on = remote_command_mode >= 1;
+    facts.booting = bootup;
+    switch (readingsTimerAction(occasion, facts)) {
+    case TimerAction::start:
+        readings_timer->start(config->get_polling_rate_data());
+        break;
+    case TimerAction::stop:
+        readings_timer->stop();
+        break;
+    case TimerAction::keep:
+        break;
     }
 }
 
@@ -82,8 +92,8 @@ void MainWindow::get_PowerInOut()
     serial_readPower_dbm(SG_port, channel_select, frw, rfl, config->get_console_output_enabled());
     if (!std::isnan(frw) && !std::isnan(rfl)) {
         // Averaged detector readings under PWM are raised back to the pulse power.
-        if (config->get_duty_cycle_compensation_enabled() && PWM_enabled) {
-            const double compensation = convert_percent_to_dB(PWM_duty_cycle_value);
+        if (config->get_duty_cycle_compensation_enabled() && settings.PWM_enabled) {
+            const double compensation = convert_percent_to_dB(settings.PWM_duty_cycle_value);
             frw += compensation;
             rfl += compensation;
         }
@@ -112,8 +122,8 @@ void MainWindow::get_IQmodVGA()
 {
     MCG_parser(false);
     GCG_parser(false);
-    ui->pushButton_VGA_attenuation_1->setText(zeroChopper(QString::number(VGA_attenuation_value, 'f', 1)));
-    ui->pushButton_IQMod_magnitude_1->setText(zeroChopper(QString::number(magnitude_value, 'f', 1)));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(settings.VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(settings.magnitude_value, 1));
 }
 
 void MainWindow::on_pushButton_unit_power_forward_1_clicked()
@@ -165,7 +175,7 @@ void MainWindow::SG_reset_handler()
 
 void MainWindow::Suppress_RF_enable()
 {
-    if (!RF_enabled)
+    if (!settings.RF_enabled)
         return;
     ui->pushButton_RF_enable_1->setChecked(false);
     on_pushButton_RF_enable_1_clicked();

@@ -64,7 +64,7 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
 {
     if (remote_command_mode == remote_mode_usb)
         return;
-    readings_timer->stop();
+    apply_readings_rule(ReadingsOccasion::remote_entering);
 
     QString name = config->get_input_port();
     if (name.isEmpty()) {
@@ -104,14 +104,14 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
     if (remote_open)
         RCM_port.close();
     ui->pushButton_remote_command_OFF_1->click();
-    readings_timer->start(config->get_polling_rate_data());
+    apply_readings_rule(ReadingsOccasion::remote_entry_failed);
 }
 
 void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
 {
     if (remote_command_mode == remote_mode_tcp || !SG_port.isOpen())
         return;
-    readings_timer->stop();
+    apply_readings_rule(ReadingsOccasion::remote_entering);
     remote_command_mode = remote_mode_tcp;
     RCM_controls_enable(false);
     UART_disconnected();
@@ -135,7 +135,7 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         ui->settings_plainTextEdit->appendPlainText(">\tError - unable to start tcpServer:\n\t" + error);
         ui->pushButton_remote_command_OFF_1->click();
         qDebug().noquote() << "Error: Unable to start tcpServer: " + error;
-        readings_timer->start(config->get_polling_rate_data());
+        apply_readings_rule(ReadingsOccasion::remote_entry_failed);
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);

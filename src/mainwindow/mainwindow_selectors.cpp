@@ -20,12 +20,6 @@ bool isRegulatedPowerPA(int pa_type)
     return pa_type == 17 || pa_type == 24;
 }
 
-// Value buttons of the analog levels: fixed notation, one decimal, trimmed.
-QString oneDecimal(double value)
-{
-    return zeroChopper(QString::number(value, 'f', 1));
-}
-
 } // namespace
 
 // ---- Chain mode ---------------------------------------------------------------------------------
@@ -52,10 +46,10 @@ void MainWindow::on_pushButton_clock_source_slave_inline_1_clicked()
 
 void MainWindow::select_clock_source(int source)
 {
-    if (clock_source == source)
+    if (settings.clock_source == source)
         return;
-    clock_source = source;
-    serial_parser(serial_set_clock_source(SG_port, channel_select, clock_source));
+    settings.clock_source = source;
+    serial_parser(serial_set_clock_source(SG_port, channel_select, settings.clock_source));
 }
 
 void MainWindow::Chain_mode_handler()
@@ -96,11 +90,12 @@ void MainWindow::on_pushButton_PWM_triggering_slave_1_clicked()
 
 void MainWindow::select_PWM_trigger_mode(int mode)
 {
-    if (PWM_trigger_mode == mode)
+    if (settings.PWM_trigger_mode == mode)
         return;
-    PWM_trigger_mode = mode;
-    serial_parser(serial_setPWM_triggering(SG_port, channel_select, PWM_trigger_mode, PWM_slave_port,
-                                           PWM_slave_pin, PWM_master_port, PWM_master_pin, 0, 0));
+    settings.PWM_trigger_mode = mode;
+    serial_parser(serial_setPWM_triggering(SG_port, channel_select, settings.PWM_trigger_mode,
+                                           settings.PWM_slave_port, settings.PWM_slave_pin,
+                                           settings.PWM_master_port, settings.PWM_master_pin, 0, 0));
 }
 
 void MainWindow::PWM_triggering_mode_handler()
@@ -115,8 +110,9 @@ void MainWindow::PWM_triggering_mode_handler()
     QScopedValueRollback<bool> reapplying(PWM_triggering_reapplying, true);
 
     if (!config->get_support_PWM_triggering()) {
-        serial_parser(serial_setPWM_triggering(SG_port, channel_select, 1, PWM_slave_port, PWM_slave_pin,
-                                               PWM_master_port, PWM_master_pin, 0, 0));
+        serial_parser(serial_setPWM_triggering(SG_port, channel_select, 1, settings.PWM_slave_port,
+                                               settings.PWM_slave_pin, settings.PWM_master_port,
+                                               settings.PWM_master_pin, 0, 0));
         return;
     }
     switch (config->get_PWM_triggering_mode()) {
@@ -136,8 +132,8 @@ void MainWindow::PWM_triggering_mode_handler()
 
 void MainWindow::on_pushButton_power_control_normal_1_clicked()
 {
-    power_control_mode = power_control_normal;
-    Analog_input_mode_enable(power_control_normal, AIS_modulation_source);
+    settings.power_control_mode = power_control_normal;
+    Analog_input_mode_enable(power_control_normal, settings.AIS_modulation_source);
     serial_parser(serial_setAutoGain_enable(SG_port, channel_select, true));
     show_autogain_controls(true);
     show_power_dbm_standalone_controls(false);
@@ -147,14 +143,15 @@ void MainWindow::on_pushButton_power_control_normal_1_clicked()
     show_Amplifier_mode_controls(false);
 
     ok_check_minmax(ui->pushButton_PWM_duty_cycle_1);
-    serial_parser(serial_setPWM_enable(SG_port, channel_select, PWM_enabled, PWM_duty_cycle_value));
+    serial_parser(
+        serial_setPWM_enable(SG_port, channel_select, settings.PWM_enabled, settings.PWM_duty_cycle_value));
     PWM_DCG_parser();
 }
 
 void MainWindow::on_pushButton_power_control_analog_1_clicked()
 {
-    power_control_mode = power_control_analog;
-    Analog_input_mode_enable(power_control_analog, AIS_modulation_source);
+    settings.power_control_mode = power_control_analog;
+    Analog_input_mode_enable(power_control_analog, settings.AIS_modulation_source);
     show_autogain_controls(false);
     show_power_dbm_standalone_controls(false);
     show_GCS_controls(true);
@@ -168,12 +165,12 @@ void MainWindow::on_pushButton_power_control_analog_1_clicked()
 
 void MainWindow::on_pushButton_power_control_feedforward_1_clicked()
 {
-    power_control_mode = power_control_feedforward;
-    Analog_input_mode_enable(power_control_normal, AIS_modulation_source);
+    settings.power_control_mode = power_control_feedforward;
+    Analog_input_mode_enable(power_control_normal, settings.AIS_modulation_source);
     serial_parser(serial_setAutoGain_enable(SG_port, channel_select, false));
     // Which power set point the operator gets depends on the amplifier behind the board.
-    const bool standalone = PA_type == 1;
-    const bool regulated = isRegulatedPowerPA(PA_type);
+    const bool standalone = settings.PA_type == 1;
+    const bool regulated = isRegulatedPowerPA(settings.PA_type);
     show_autogain_controls(regulated);
     show_power_dbm_standalone_controls(standalone);
     show_GCS_controls(true);
@@ -187,14 +184,14 @@ void MainWindow::on_pushButton_power_control_feedforward_1_clicked()
     GCG_parser(true);
     ui->pushButton_power_dbm_standalone_1->setText("-");
     ui->pushButton_power_Halq_dbm_1->setText("-");
-    ui->pushButton_VGA_attenuation_1->setText(oneDecimal(VGA_attenuation_value));
-    ui->pushButton_IQMod_magnitude_1->setText(oneDecimal(magnitude_value));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(settings.VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(settings.magnitude_value, 1));
 }
 
 void MainWindow::on_pushButton_power_control_amplifier_1_clicked()
 {
-    power_control_mode = power_control_amplifier;
-    Analog_input_mode_enable(power_control_normal, AIS_modulation_source);
+    settings.power_control_mode = power_control_amplifier;
+    Analog_input_mode_enable(power_control_normal, settings.AIS_modulation_source);
     serial_parser(serial_setAutoGain_enable(SG_port, channel_select, false));
     show_autogain_controls(false);
     show_GCS_controls(true);
@@ -206,8 +203,8 @@ void MainWindow::on_pushButton_power_control_amplifier_1_clicked()
     MCG_parser(true);
     GCG_parser(true);
     ui->pushButton_power_Halq_dbm_1->setText("-");
-    ui->pushButton_VGA_attenuation_1->setText(oneDecimal(VGA_attenuation_value));
-    ui->pushButton_IQMod_magnitude_1->setText(oneDecimal(magnitude_value));
+    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(settings.VGA_attenuation_value, 1));
+    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(settings.magnitude_value, 1));
 }
 
 void MainWindow::Power_control_mode_handler()
@@ -216,7 +213,7 @@ void MainWindow::Power_control_mode_handler()
         on_pushButton_power_control_normal_1_clicked();
         return;
     }
-    switch (power_control_mode) {
+    switch (settings.power_control_mode) {
     case power_control_analog:
         ui->pushButton_power_control_analog_1->click();
         break;
@@ -259,16 +256,16 @@ void MainWindow::Analog_input_mode_enable(int state, int mode)
 
 void MainWindow::on_pushButton_external_triggering_OFF_1_clicked()
 {
-    ext_trig_mode = 0;
+    settings.ext_trig_mode = 0;
     External_triggering_enable(false);
     // Amplifier mode keeps the sweep menu disabled.
-    if (power_control_mode != power_control_amplifier)
+    if (settings.power_control_mode != power_control_amplifier)
         ui->menu_sweep_Button->setEnabled(true);
 }
 
 void MainWindow::on_pushButton_external_triggering_ON_1_clicked()
 {
-    ext_trig_mode = 1;
+    settings.ext_trig_mode = 1;
     External_triggering_enable(true);
     ui->menu_sweep_Button->setEnabled(false);
 }
@@ -276,7 +273,7 @@ void MainWindow::on_pushButton_external_triggering_ON_1_clicked()
 void MainWindow::External_triggering_enable(bool state)
 {
     if (state) {
-        if (PWM_enabled)
+        if (settings.PWM_enabled)
             on_pushButton_PWM_enable_1_clicked(false);
         serial_parser(serial_setPWM_DC(SG_port, channel_select, duty_cycle_external_trigger));
     } else {
@@ -288,7 +285,7 @@ void MainWindow::External_triggering_enable(bool state)
 
 void MainWindow::External_triggering_handler()
 {
-    if (ext_trig_mode == 1) {
+    if (settings.ext_trig_mode == 1) {
         ui->pushButton_external_triggering_ON_1->setChecked(true);
         on_pushButton_external_triggering_ON_1_clicked();
     } else {

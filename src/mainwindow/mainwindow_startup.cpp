@@ -16,32 +16,24 @@
 
 namespace {
 
-// Value in fixed notation with the given decimals, trailing zeros trimmed.
-QString trimmedFixed(double value, int decimals)
-{
-    return zeroChopper(QString::number(value, 'f', decimals));
-}
-
 // What the RF button does when it goes from on to off, whatever the controller believed before.
 void switchRfOff(MainWindow &w)
 {
     w.ui->pushButton_RF_enable_1->setChecked(false);
-    w.RF_enabled = false;
+    w.settings.RF_enabled = false;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, false));
     w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_off_text);
-    if (!w.config->get_continuous_readings_enabled())
-        w.readings_timer->stop();
+    w.apply_readings_rule(ReadingsOccasion::rf_switched_off);
 }
 
 // What the RF button does when it goes from off to on, whatever the controller believed before.
 void switchRfOn(MainWindow &w)
 {
     w.ui->pushButton_RF_enable_1->setChecked(true);
-    w.RF_enabled = true;
+    w.settings.RF_enabled = true;
     w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, true));
     w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_on_text);
-    if (!w.config->get_continuous_readings_enabled())
-        w.readings_timer->start(w.config->get_polling_rate_data());
+    w.apply_readings_rule(ReadingsOccasion::rf_switched_on);
 }
 
 // Sends the configured detector gain defaults; the stored DVGA members are left alone.
@@ -70,7 +62,7 @@ void MainWindow::startup_sequence()
 
 void MainWindow::safe_reset()
 {
-    readings_timer->stop();
+    apply_readings_rule(ReadingsOccasion::reset_begun);
 
     VER_parser();
     version_control();
@@ -82,21 +74,20 @@ void MainWindow::safe_reset()
     port_open(&SG_port);
 
     if (config->get_target_PA_type() >= 0) {
-        serial_parser(serial_set_PA_type(SG_port, channel_select, PA_type));
+        serial_parser(serial_set_PA_type(SG_port, channel_select, settings.PA_type));
         serial_parser(serial_clearError(SG_port, channel_select, true));
     }
 
     ST_parser(true);
     serial_clearError(SG_port, channel_select, true);
 
-    if (RF_enabled != ui->pushButton_RF_enable_1->isChecked()) {
+    if (settings.RF_enabled != ui->pushButton_RF_enable_1->isChecked()) {
         switchRfOff(*this);
         qDebug() << "It's concerning if you're seeing this; RF output was left enabled following a reset "
                     "procedure";
     }
 
-    if (config->get_continuous_readings_enabled() && !bootup)
-        readings_timer->start(config->get_polling_rate_data());
+    apply_readings_rule(ReadingsOccasion::reset_done);
 }
 
 void MainWindow::reset_restore()
@@ -115,34 +106,38 @@ void MainWindow::reset_restore()
 
     PATG_parser();
     const int target_PA_type = config->get_target_PA_type();
-    if (target_PA_type >= 0 && target_PA_type != PA_type)
+    if (target_PA_type >= 0 && target_PA_type != settings.PA_type)
         serial_parser(serial_set_PA_type(SG_port, channel_select, target_PA_type));
 
     DVGA_enable();
 
-    if (power_control_mode == 0)
-        serial_parser(serial_setPower_dbm(SG_port, channel_select, power_dbm_value));
-    serial_parser(serial_setFrequency(SG_port, channel_select, freq_value * 1e-6));
-    serial_parser(serial_setPhase(SG_port, channel_select, phase_value));
-    serial_parser(
-        serial_setPWM_freq(SG_port, channel_select, PWM_freq_value, PWM_correction_factor, PWM_delay));
-    if (ext_trig_mode == 0)
-        serial_parser(serial_setPWM_enable(SG_port, channel_select, PWM_enabled, PWM_duty_cycle_value));
+    if (settings.power_control_mode == 0)
+        serial_parser(serial_setPower_dbm(SG_port, channel_select, settings.power_dbm_value));
+    serial_parser(serial_setFrequency(SG_port, channel_select, settings.freq_value * 1e-6));
+    serial_parser(serial_setPhase(SG_port, channel_select, settings.phase_value));
+    serial_parser(serial_setPWM_freq(SG_port, channel_select, settings.PWM_freq_value,
+                                     settings.PWM_correction_factor, settings.PWM_delay));
+    if (settings.ext_trig_mode == 0)
+        serial_parser(serial_setPWM_enable(SG_port, channel_select, settings.PWM_enabled,
+                                           settings.PWM_duty_cycle_value));
 
     if (config->get_menu_DLL_enabled())
-        serial_parser(serial_setDLL_settings(
-            SG_port, channel_select, DLL_freqLimit_DOWN_value, DLL_freqLimit_UP_value, DLL_freq_start_value,
-            DLL_freq_step_value, DLL_threshold_value, static_cast<int>(DLL_main_delay_value)));
+        serial_parser(serial_setDLL_settings(SG_port, channel_select, settings.DLL_freqLimit_DOWN_value,
+                                             settings.DLL_freqLimit_UP_value, settings.DLL_freq_start_value,
+                                             settings.DLL_freq_step_value, settings.DLL_threshold_value,
+                                             static_cast<int>(settings.DLL_main_delay_value)));
 
     const bool support_DVGA = config->get_support_DVGA();
     if (config->get_menu_ALL_enabled()) {
-        serial_parser(serial_setALL_settings(SG_port, channel_select, ALL_freqLimit_DOWN_value,
-                                             ALL_freqLimit_UP_value, ALL_threshold_value));
-        if (ALL_enabled && support_DVGA) {
-            serial_parser(serial_set_DVGA_forward(SG_port, channel_select, DVGA_amplifier_forward_enabled,
-                                                  DVGA_attenuation_forward));
-            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select, DVGA_amplifier_reflected_enabled,
-                                                    DVGA_attenuation_reflected));
+        serial_parser(serial_setALL_settings(SG_port, channel_select, settings.ALL_freqLimit_DOWN_value,
+                                             settings.ALL_freqLimit_UP_value, settings.ALL_threshold_value));
+        if (settings.ALL_enabled && support_DVGA) {
+            serial_parser(serial_set_DVGA_forward(SG_port, channel_select,
+                                                  settings.DVGA_amplifier_forward_enabled,
+                                                  settings.DVGA_attenuation_forward));
+            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
+                                                    settings.DVGA_amplifier_reflected_enabled,
+                                                    settings.DVGA_attenuation_reflected));
         } else if (support_DVGA) {
             sendDefaultDvga(*this);
         }
@@ -161,40 +156,21 @@ void MainWindow::reset_restore()
 
 void MainWindow::sync_to_config()
 {
-    PA_type = config->get_target_PA_type();
-    ext_trig_mode = config->get_ext_triggering_mode();
-    power_watt_value = config->get_power_watt_value();
-    power_dbm_value = config->get_power_dbm_value();
-    freq_value = config->get_frequency_value();
-    phase_value = config->get_phase_value();
-    PWM_enabled = config->get_PWM_enabled();
-    PWM_duty_cycle_value = config->get_PWM_duty_cycle_value();
-    PWM_freq_value = config->get_PWM_frequency_value();
-    PWM_master_port = config->get_PWM_master_port();
-    PWM_master_pin = config->get_PWM_master_pin();
-    PWM_slave_port = config->get_PWM_slave_port();
-    PWM_slave_pin = config->get_PWM_slave_pin();
-    ALL_freqLimit_UP_value = config->get_ALL_freqLimit_UP_value();
-    ALL_freqLimit_DOWN_value = config->get_ALL_freqLimit_DOWN_value();
-    ALL_threshold_value = config->get_ALL_threshold_value();
-    DVGA_attenuation_forward = config->get_DVGA_forward_attenuation();
-    DVGA_attenuation_reflected = config->get_DVGA_reflected_attenuation();
-    DVGA_amplifier_forward_enabled = config->get_DVGA_forward_amplifier_enabled();
-    DVGA_amplifier_reflected_enabled = config->get_DVGA_reflected_amplifier_enabled();
-    DLL_freqLimit_UP_value = config->get_DLL_freqLimit_UP();
-    DLL_freqLimit_DOWN_value = config->get_DLL_freqLimit_DOWN();
-    DLL_freq_start_value = config->get_DLL_frequency_start();
-    DLL_freq_step_value = config->get_DLL_frequency_step();
-    DLL_threshold_value = config->get_DLL_threshold_db();
-    DLL_main_delay_value = config->get_DLL_delay_ms();
-    SWP_start_freq = config->get_SWP_start_freq();
-    SWP_stop_freq = config->get_SWP_stop_freq();
-    SWP_step_freq = config->get_SWP_step_freq();
-    SWP_power_dbm = config->get_SWP_power_dbm();
-    SWP_power_watt = config->get_SWP_power_watt();
-    SWP_maximum_measure_points = config->get_SWP_maximum_measure_points();
-    power_control_mode = config->get_power_control_mode();
-    AIS_attenuation_value = static_cast<int>(std::trunc(config->get_AIS_attenuation_value()));
+    for (const ValueButton &row : value_buttons())
+        if (row.from_config)
+            settings.*row.value = (config->*row.from_config)();
+    settings.PA_type = config->get_target_PA_type();
+    settings.ext_trig_mode = config->get_ext_triggering_mode();
+    settings.PWM_enabled = config->get_PWM_enabled();
+    settings.PWM_master_port = config->get_PWM_master_port();
+    settings.PWM_master_pin = config->get_PWM_master_pin();
+    settings.PWM_slave_port = config->get_PWM_slave_port();
+    settings.PWM_slave_pin = config->get_PWM_slave_pin();
+    settings.DVGA_amplifier_forward_enabled = config->get_DVGA_forward_amplifier_enabled();
+    settings.DVGA_amplifier_reflected_enabled = config->get_DVGA_reflected_amplifier_enabled();
+    settings.SWP_maximum_measure_points = config->get_SWP_maximum_measure_points();
+    settings.power_control_mode = config->get_power_control_mode();
+    settings.AIS_attenuation_value = static_cast<int>(std::trunc(config->get_AIS_attenuation_value()));
 }
 
 void MainWindow::handle_SG_type()
@@ -227,23 +203,23 @@ void MainWindow::handle_config_targets()
     Power_control_mode_handler();
     External_triggering_handler();
 
-    if (config->get_menu_ALL_enabled() && ALL_enabled != config->get_ALL_enabled()) {
+    if (config->get_menu_ALL_enabled() && settings.ALL_enabled != config->get_ALL_enabled()) {
         ui->pushButton_ALL_enable_1->setChecked(config->get_ALL_enabled());
         on_pushButton_ALL_enable_1_clicked();
     }
-    show_ALL_settings(ALL_enabled);
+    show_ALL_settings(settings.ALL_enabled);
 
-    if (config->get_menu_DLL_enabled() && DLL_enabled != config->get_DLL_enabled()) {
+    if (config->get_menu_DLL_enabled() && settings.DLL_enabled != config->get_DLL_enabled()) {
         ui->pushButton_DLL_enable_1->setChecked(config->get_DLL_enabled());
         on_pushButton_DLL_enable_1_clicked();
     }
-    show_DLL_settings(DLL_enabled);
+    show_DLL_settings(settings.DLL_enabled);
 
-    if (config->get_controls_PWM_enabled() && PWM_enabled != config->get_PWM_enabled()) {
+    if (config->get_controls_PWM_enabled() && settings.PWM_enabled != config->get_PWM_enabled()) {
         ui->pushButton_PWM_enable_1->setChecked(config->get_PWM_enabled());
         on_pushButton_PWM_enable_1_clicked();
     }
-    show_PWM_settings(PWM_enabled);
+    show_PWM_settings(settings.PWM_enabled);
 }
 
 void MainWindow::run_all_gets()
@@ -276,54 +252,30 @@ void MainWindow::run_all_gets()
 
 void MainWindow::update_labels()
 {
-    ui->pushButton_power_watt_1->setText(trimmedFixed(power_watt_value, 1));
-    ui->pushButton_power_dbm_1->setText(trimmedFixed(power_dbm_value, 1));
-    ui->pushButton_frequency_1->setText(trimmedFixed(freq_value * 1e-6, 3));
-    ui->pushButton_phase_1->setText(trimmedFixed(phase_value, 1));
-    ui->pushButton_PWM_frequency_1->setText(trimmedFixed(PWM_freq_value, 2));
-    ui->pushButton_PWM_duty_cycle_1->setText(trimmedFixed(PWM_duty_cycle_value, 1));
-    ui->pushButton_DLL_step_frequency_1->setText(trimmedFixed(DLL_freq_step_value, 2));
-    ui->pushButton_DLL_threshold_1->setText(trimmedFixed(DLL_threshold_value, 2));
-    ui->pushButton_ALL_threshold_1->setText(trimmedFixed(ALL_threshold_value, 2));
-
     // The two board-power buttons follow the last button the keypad was opened for.
-    QPushButton *target = target_parameter_button;
-    if (target == ui->pushButton_power_Halq_dbm_1) {
-        ui->pushButton_power_Halq_dbm_1->setText(trimmedFixed(halq_power_value, 1));
-        ui->pushButton_power_dbm_standalone_1->setText("-");
-    } else if (target == ui->pushButton_power_dbm_standalone_1) {
-        ui->pushButton_power_dbm_standalone_1->setText(trimmedFixed(power_dbm_standalone_value, 1));
-        ui->pushButton_power_Halq_dbm_1->setText("-");
-    } else if (target != nullptr &&
-               (target == ui->pushButton_VGA_attenuation_1 || target == ui->pushButton_IQMod_magnitude_1 ||
-                target == ui->pushButton_power_dbm_1 || target == ui->pushButton_power_dbm_2 ||
-                target == ui->pushButton_power_watt_1 || target == ui->pushButton_power_watt_2 ||
-                target == ui->pushButton_SWP_power_dbm_1 || target == ui->pushButton_SWP_power_watt_1)) {
-        ui->pushButton_power_Halq_dbm_1->setText("-");
-        ui->pushButton_power_dbm_standalone_1->setText("-");
+    const ValueButton *target = value_button(target_parameter_button);
+    const bool hide_board_powers = target && (target->label == ValueButton::Label::board_power ||
+                                              target->label == ValueButton::Label::hides_board_powers);
+    const bool gain_stages_shown = settings.ALL_enabled && config->get_support_DVGA();
+    for (const ValueButton &row : value_buttons()) {
+        QPushButton *button = ui->*row.button;
+        const QString text = trimmedFixed(settings.*row.value * row.scale, row.label_decimals);
+        switch (row.label) {
+        case ValueButton::Label::refreshed:
+        case ValueButton::Label::hides_board_powers:
+            button->setText(text);
+            break;
+        case ValueButton::Label::with_gain_stages:
+            if (gain_stages_shown)
+                button->setText(text);
+            break;
+        case ValueButton::Label::board_power:
+            if (target == &row)
+                button->setText(text);
+            else if (hide_board_powers)
+                button->setText("-");
+            break;
+        }
     }
-
-    ui->pushButton_VGA_attenuation_1->setText(trimmedFixed(VGA_attenuation_value, 1));
-    ui->pushButton_IQMod_magnitude_1->setText(trimmedFixed(magnitude_value, 1));
-    ui->pushButton_ALL_threshold_2->setText(trimmedFixed(ALL_threshold_value, 2));
-    ui->pushButton_ALL_frequency_limit_upper_1->setText(trimmedFixed(ALL_freqLimit_UP_value, 2));
-    ui->pushButton_ALL_frequency_limit_lower_1->setText(trimmedFixed(ALL_freqLimit_DOWN_value, 2));
-    if (ALL_enabled && config->get_support_DVGA()) {
-        ui->pushButton_DVGA_attenuation_forward_1->setText(trimmedFixed(DVGA_attenuation_forward, 2));
-        ui->pushButton_DVGA_attenuation_reflected_1->setText(trimmedFixed(DVGA_attenuation_reflected, 2));
-    }
-    ui->pushButton_power_watt_2->setText(trimmedFixed(power_watt_value, 1));
-    ui->pushButton_power_dbm_2->setText(trimmedFixed(power_dbm_value, 1));
-    ui->pushButton_DLL_step_frequency_2->setText(trimmedFixed(DLL_freq_step_value, 2));
-    ui->pushButton_DLL_start_frequency_1->setText(trimmedFixed(DLL_freq_start_value, 2));
-    ui->pushButton_DLL_threshold_2->setText(trimmedFixed(DLL_threshold_value, 2));
-    ui->pushButton_DLL_main_delay_1->setText(trimmedFixed(DLL_main_delay_value, 2));
-    ui->pushButton_DLL_frequency_limit_upper_1->setText(trimmedFixed(DLL_freqLimit_UP_value, 2));
-    ui->pushButton_DLL_frequency_limit_lower_1->setText(trimmedFixed(DLL_freqLimit_DOWN_value, 2));
-    ui->pushButton_SWP_start_frequency_1->setText(trimmedFixed(SWP_start_freq * 1e-6, 3));
-    ui->pushButton_SWP_stop_frequency_1->setText(trimmedFixed(SWP_stop_freq * 1e-6, 3));
-    ui->pushButton_SWP_step_frequency_1->setText(trimmedFixed(SWP_step_freq * 1e-6, 3));
-    ui->pushButton_SWP_power_dbm_1->setText(trimmedFixed(SWP_power_dbm, 1));
-    ui->pushButton_SWP_power_watt_1->setText(trimmedFixed(SWP_power_watt, 1));
     ui->firmware_version_label_2->setText(SG_firmware_version);
 }

@@ -65,8 +65,9 @@ bool MainWindow::parse_sweep_line(const QString &line, double &frequency, double
 int MainWindow::SWP_run_sweep()
 {
     const double mhz = 1 / hz_per_mhz;
-    SWP_raw_data = serial_runSweep_dbm(SG_port, channel_select, SWP_start_freq * mhz, SWP_stop_freq * mhz,
-                                       SWP_step_freq * mhz, SWP_power_dbm, SWP_maximum_measure_points);
+    SWP_raw_data = serial_runSweep_dbm(SG_port, channel_select, settings.SWP_start_freq * mhz,
+                                       settings.SWP_stop_freq * mhz, settings.SWP_step_freq * mhz,
+                                       settings.SWP_power_dbm, settings.SWP_maximum_measure_points);
 
     if (!SWP_raw_data.contains("$SWPD,") || !SWP_raw_data.contains("OK\r\n")) {
         // An empty reply means the transfer's wait ran out, which the link has reported already.
@@ -160,7 +161,7 @@ void MainWindow::on_pushButton_SWP_execute_1_clicked()
         ui->pushButton_SWP_execute_1->setText(sweep_text_idle);
         ui->pushButton_SWP_execute_2->setText(sweep_text_idle);
         ui->pushButton_SWP_execute_2->setChecked(false);
-        if (RF_enabled)
+        if (settings.RF_enabled)
             ui->pushButton_RF_enable_1->click();
         ui->stackedWidget_3->setCurrentWidget(ui->Sweep_graph_page);
         return;

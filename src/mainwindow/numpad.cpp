@@ -38,7 +38,7 @@ void Numpad::load_value(double *parameter, QString unit, bool enable_period, boo
 
     // The sign is taken from the value even when the sign key is hidden, so negatives survive OK.
     set_number_sign(*parameter < 0 ? Negative : Positive);
-    numberstring = zeroChopper(QString::number(std::fabs(*parameter * multiplier), 'f', fractal_length));
+    numberstring = trimmedFixed(std::fabs(*parameter * multiplier), fractal_length);
     cursor_to_last_character();
     update_display();
     blink_timer->start(blink_interval_ms);

@@ -17,6 +17,8 @@ private slots:
     void conversions_giveTheUnitValues();
     void zeroChopper_trimsOnlyFractionZeros_data();
     void zeroChopper_trimsOnlyFractionZeros();
+    void trimmedFixed_roundsThenTrims_data();
+    void trimmedFixed_roundsThenTrims();
     void isVersionCompatible_comparesFirstDifferingPart_data();
     void isVersionCompatible_comparesFirstDifferingPart();
 };
@@ -79,6 +81,28 @@ void ConversionsTest::zeroChopper_trimsOnlyFractionZeros()
     QFETCH(QString, input);
     QFETCH(QString, expected);
     QCOMPARE(zeroChopper(input), expected);
+}
+
+void ConversionsTest::trimmedFixed_roundsThenTrims_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("trailing zeros go") << 2450.0 << 3 << "2450";
+    QTest::newRow("rounded up") << 0.126 << 2 << "0.13";
+    QTest::newRow("kept fraction") << 12.5 << 1 << "12.5";
+    QTest::newRow("no decimals keeps integer zeros") << 100.0 << 0 << "100";
+    QTest::newRow("negative") << -2.50 << 2 << "-2.5";
+    QTest::newRow("rounds to zero") << 0.0004 << 3 << "0";
+}
+
+void ConversionsTest::trimmedFixed_roundsThenTrims()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QCOMPARE(trimmedFixed(value, decimals), expected);
 }
 
 void ConversionsTest::isVersionCompatible_comparesFirstDifferingPart_data()

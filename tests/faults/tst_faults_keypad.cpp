@@ -67,7 +67,7 @@ void TestFaultsKeypad::board_fault_while_the_keypad_is_open()
     Ui::MainWindow *ui = ow.window->ui;
     if (rfOn) {
         ow.tap(ui->pushButton_RF_enable_1);
-        QVERIFY(waitUntil([&] { return ow.window->RF_enabled; }, 5000));
+        QVERIFY(waitUntil([&] { return ow.window->settings.RF_enabled; }, 5000));
     }
     ow.tap(ui->pushButton_frequency_1);
     ow.keys("2 4 1");
@@ -90,7 +90,7 @@ void TestFaultsKeypad::board_fault_while_the_keypad_is_open()
     }
     if (rfOn) {
         // The board's own switch-off shows as RF off, and the RF button is not left on.
-        QVERIFY(waitUntil([&] { return !ow.window->RF_enabled; }, 10000));
+        QVERIFY(waitUntil([&] { return !ow.window->settings.RF_enabled; }, 10000));
         QVERIFY(!ui->pushButton_RF_enable_1->isChecked());
     }
     // Readings carried on meanwhile; the keypad still holds what was typed.

@@ -19,3 +19,8 @@ rfc_add_qtest(tst_sgsim
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_sgsim.cpp
     LIBS rfc_link rfc_testsupport)
 add_dependencies(tst_sgsim sgsim)
+
+# The read-back reply parsers, without a port.
+rfc_add_qtest(tst_readback
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_readback.cpp
+    LIBS rfc_link)

@@ -25,70 +25,62 @@ template <typename T> MemberAccess memberAccess(T MainWindow::*member)
             [member](MainWindow &w, const QVariant &v) { w.*member = v.value<T>(); }};
 }
 
+// A member of the board settings the window holds.
+template <typename T> MemberAccess memberAccess(T BoardSettings::*member)
+{
+    return {[member](const MainWindow &w) { return QVariant::fromValue(w.settings.*member); },
+            [member](MainWindow &w, const QVariant &v) { w.settings.*member = v.value<T>(); }};
+}
+
 // clang-format off
 #define RFC_MEMBER(name) {#name, memberAccess(&MainWindow::name)}
+#define RFC_SETTING(name) {#name, memberAccess(&BoardSettings::name)}
 // clang-format on
 
+// Every value a value button edits, by the name its row gives, and the other members the tests name.
 inline const QMap<QString, MemberAccess> &mainWindowMembers()
 {
-    static const QMap<QString, MemberAccess> members = {
-        RFC_MEMBER(PA_type),
-        RFC_MEMBER(power_control_mode),
-        RFC_MEMBER(AIS_attenuation_value),
-        RFC_MEMBER(ext_trig_mode),
-        RFC_MEMBER(clock_source),
-        RFC_MEMBER(PWM_trigger_mode),
-        RFC_MEMBER(power_watt_value),
-        RFC_MEMBER(power_dbm_value),
-        RFC_MEMBER(freq_value),
-        RFC_MEMBER(phase_value),
-        RFC_MEMBER(power_dbm_standalone_value),
-        RFC_MEMBER(halq_power_value),
-        RFC_MEMBER(VGA_attenuation_value),
-        RFC_MEMBER(magnitude_value),
-        RFC_MEMBER(PWM_enabled),
-        RFC_MEMBER(PWM_freq_value),
-        RFC_MEMBER(PWM_duty_cycle_value),
-        RFC_MEMBER(PWM_duty_cycle_min),
-        RFC_MEMBER(PWM_correction_factor),
-        RFC_MEMBER(PWM_delay),
-        RFC_MEMBER(PWM_master_port),
-        RFC_MEMBER(PWM_master_pin),
-        RFC_MEMBER(PWM_slave_port),
-        RFC_MEMBER(PWM_slave_pin),
-        RFC_MEMBER(ALL_enabled),
-        RFC_MEMBER(ALL_freqLimit_UP_value),
-        RFC_MEMBER(ALL_freqLimit_DOWN_value),
-        RFC_MEMBER(ALL_threshold_value),
-        RFC_MEMBER(DVGA_attenuation_forward),
-        RFC_MEMBER(DVGA_attenuation_reflected),
-        RFC_MEMBER(DVGA_amplifier_forward_enabled),
-        RFC_MEMBER(DVGA_amplifier_reflected_enabled),
-        RFC_MEMBER(DLL_enabled),
-        RFC_MEMBER(DLL_freqLimit_DOWN_value),
-        RFC_MEMBER(DLL_freqLimit_UP_value),
-        RFC_MEMBER(DLL_freq_start_value),
-        RFC_MEMBER(DLL_freq_step_value),
-        RFC_MEMBER(DLL_threshold_value),
-        RFC_MEMBER(DLL_main_delay_value),
-        RFC_MEMBER(SWP_start_freq),
-        RFC_MEMBER(SWP_stop_freq),
-        RFC_MEMBER(SWP_step_freq),
-        RFC_MEMBER(SWP_maximum_measure_points),
-        RFC_MEMBER(SWP_power_watt),
-        RFC_MEMBER(SWP_power_dbm),
-        RFC_MEMBER(Temperature_Value),
-        RFC_MEMBER(RF_enabled),
-        RFC_MEMBER(SG_firmware_version),
-        RFC_MEMBER(SG_status),
-        RFC_MEMBER(SG_manufacturer),
-        RFC_MEMBER(SG_board_model),
-        RFC_MEMBER(SG_serial_number),
-    };
+    static const QMap<QString, MemberAccess> members = [] {
+        QMap<QString, MemberAccess> map;
+        for (const ValueButton &row : MainWindow::value_buttons())
+            map.insert(QString::fromLatin1(row.value_name), memberAccess(row.value));
+        const QMap<QString, MemberAccess> others = {
+            RFC_SETTING(PA_type),
+            RFC_SETTING(power_control_mode),
+            RFC_SETTING(AIS_attenuation_value),
+            RFC_SETTING(ext_trig_mode),
+            RFC_SETTING(clock_source),
+            RFC_SETTING(PWM_trigger_mode),
+            RFC_SETTING(PWM_enabled),
+            RFC_SETTING(PWM_duty_cycle_min),
+            RFC_SETTING(PWM_correction_factor),
+            RFC_SETTING(PWM_delay),
+            RFC_SETTING(PWM_master_port),
+            RFC_SETTING(PWM_master_pin),
+            RFC_SETTING(PWM_slave_port),
+            RFC_SETTING(PWM_slave_pin),
+            RFC_SETTING(ALL_enabled),
+            RFC_SETTING(DVGA_amplifier_forward_enabled),
+            RFC_SETTING(DVGA_amplifier_reflected_enabled),
+            RFC_SETTING(DLL_enabled),
+            RFC_SETTING(SWP_maximum_measure_points),
+            RFC_SETTING(RF_enabled),
+            RFC_MEMBER(Temperature_Value),
+            RFC_MEMBER(SG_firmware_version),
+            RFC_MEMBER(SG_status),
+            RFC_MEMBER(SG_manufacturer),
+            RFC_MEMBER(SG_board_model),
+            RFC_MEMBER(SG_serial_number),
+        };
+        for (auto it = others.begin(); it != others.end(); ++it)
+            map.insert(it.key(), it.value());
+        return map;
+    }();
     return members;
 }
 
 #undef RFC_MEMBER
+#undef RFC_SETTING
 
 inline void presetMembers(MainWindow &w, const QVariantMap &values)
 {

@@ -213,7 +213,7 @@ void OperatingEntryTest::dll_delay_fraction_is_dropped_on_the_wire()
     SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig));
     // The board answered the restore with the whole 12; a fraction can only come from elsewhere.
-    sw.window->DLL_main_delay_value = 12.9;
+    sw.window->settings.DLL_main_delay_value = 12.9;
     const int mark = sw.requestCount();
     sw.tap(sw.window->ui->pushButton_DLL_start_frequency_1);
     sw.keys("2 4 5 0 OK");
@@ -224,7 +224,7 @@ void OperatingEntryTest::frequency_with_pa_type_1_reads_magnitude_and_attenuatio
 {
     SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(entryConfig + "target_PA_type = -1\n", {"--pa-type", "1"}));
-    QCOMPARE(sw.window->PA_type, 1);
+    QCOMPARE(sw.window->settings.PA_type, 1);
     const int mark = sw.requestCount();
     sw.tap(sw.window->ui->pushButton_frequency_1);
     sw.keys("2 4 4 0 OK");

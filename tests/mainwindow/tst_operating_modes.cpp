@@ -46,14 +46,14 @@ void OperatingModesTest::pwm_tap_runs_both_bound_slots()
     sw.tap(ui->pushButton_PWM_enable_1);
     // The duty cycle was clamped to 99 at start-up; both overloads send it.
     QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DCS,1,99", "$DCS,1,99"}));
-    QVERIFY(sw.window->PWM_enabled);
+    QVERIFY(sw.window->settings.PWM_enabled);
     QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
     QVERIFY(!ui->pushButton_PWM_duty_cycle_1->isHidden());
 
     const int off = sw.requestCount();
     sw.tap(ui->pushButton_PWM_enable_1);
     QCOMPARE(sw.requestsSince(off, modeKeywords), (QStringList{"$DCS,1,100", "$DCS,1,100"}));
-    QVERIFY(!sw.window->PWM_enabled);
+    QVERIFY(!sw.window->settings.PWM_enabled);
     QVERIFY(ui->pushButton_CW_enable_1->isChecked());
     QVERIFY(ui->pushButton_PWM_duty_cycle_1->isHidden());
 }
@@ -64,13 +64,13 @@ void OperatingModesTest::all_on_while_dll_on_switches_dll_off_first()
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_DLL_enable_1);
-    QVERIFY(sw.window->DLL_enabled);
+    QVERIFY(sw.window->settings.DLL_enabled);
 
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_ALL_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DLES,1,0", "$ALES,1,1"}));
-    QVERIFY(sw.window->ALL_enabled);
-    QVERIFY(!sw.window->DLL_enabled);
+    QVERIFY(sw.window->settings.ALL_enabled);
+    QVERIFY(!sw.window->settings.DLL_enabled);
     QVERIFY(ui->pushButton_ALL_enable_1->isChecked());
     QVERIFY(!ui->pushButton_DLL_enable_1->isChecked());
     QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
@@ -88,8 +88,8 @@ void OperatingModesTest::dll_on_while_all_on_switches_all_off_first()
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_DLL_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$ALES,1,0", "$DLES,1,1"}));
-    QVERIFY(sw.window->DLL_enabled);
-    QVERIFY(!sw.window->ALL_enabled);
+    QVERIFY(sw.window->settings.DLL_enabled);
+    QVERIFY(!sw.window->settings.ALL_enabled);
     QVERIFY(!ui->pushButton_ALL_enable_1->isChecked());
     QVERIFY(!ui->label_DLL_frequency_lock_1->isHidden());
 }
@@ -101,14 +101,15 @@ void OperatingModesTest::cw_switches_every_mode_off_in_order()
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_PWM_enable_1);
     sw.tap(ui->pushButton_DLL_enable_1);
-    QVERIFY(sw.window->PWM_enabled && sw.window->DLL_enabled);
+    QVERIFY(sw.window->settings.PWM_enabled && sw.window->settings.DLL_enabled);
 
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_CW_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$DCS,1,100", "$ALES,1,0", "$DLES,1,0"}));
     // The analog-input setting follows each PWM switch and each detector-stage application.
     QCOMPARE(sw.requestsSince(mark, {"AIS"}).size(), 2);
-    QVERIFY(!sw.window->PWM_enabled && !sw.window->ALL_enabled && !sw.window->DLL_enabled);
+    QVERIFY(!sw.window->settings.PWM_enabled && !sw.window->settings.ALL_enabled &&
+            !sw.window->settings.DLL_enabled);
     QVERIFY(ui->pushButton_CW_enable_1->isChecked());
     QVERIFY(!ui->pushButton_PWM_enable_1->isChecked());
     QVERIFY(!ui->pushButton_DLL_enable_1->isChecked());
@@ -125,12 +126,12 @@ void OperatingModesTest::cw_in_analog_input_keeps_pwm()
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_PWM_enable_1);
     sw.tap(ui->pushButton_power_control_analog_1);
-    QCOMPARE(sw.window->power_control_mode, 1);
+    QCOMPARE(sw.window->settings.power_control_mode, 1);
 
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_CW_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), (QStringList{"$ALES,1,0", "$DLES,1,0"}));
-    QVERIFY(sw.window->PWM_enabled);
+    QVERIFY(sw.window->settings.PWM_enabled);
     QVERIFY(ui->pushButton_PWM_enable_1->isChecked());
     QVERIFY(!ui->pushButton_CW_enable_1->isChecked());
 }
@@ -143,7 +144,7 @@ void OperatingModesTest::all_tap_without_the_all_menu_changes_no_mode()
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_ALL_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), QStringList());
-    QVERIFY(!sw.window->ALL_enabled);
+    QVERIFY(!sw.window->settings.ALL_enabled);
     // The detector stages are applied all the same, with their configured defaults.
     QCOMPARE(sw.requestsSince(mark, {"FWDS", "RFLS"}), (QStringList{"$FWDS,1,0,9", "$RFLS,1,0,9"}));
 }
@@ -218,8 +219,8 @@ void OperatingModesTest::dvga_defaults_while_all_off_and_stored_values_with_all_
     QCOMPARE(ui->pushButton_DVGA_attenuation_forward_1->text(), QStringLiteral("4"));
     QCOMPARE(ui->pushButton_DVGA_amplifier_forward_1->text(), QStringLiteral("OFF"));
     // The stored settings are what the board gets when ALL comes back.
-    QCOMPARE(sw.window->DVGA_attenuation_forward, 7.0);
-    QVERIFY(sw.window->DVGA_amplifier_forward_enabled);
+    QCOMPARE(sw.window->settings.DVGA_attenuation_forward, 7.0);
+    QVERIFY(sw.window->settings.DVGA_amplifier_forward_enabled);
 }
 
 void OperatingModesTest::dvga_amplifier_tap_sends_the_stage()
@@ -235,7 +236,7 @@ void OperatingModesTest::dvga_amplifier_tap_sends_the_stage()
     sw.tap(ui->pushButton_DVGA_amplifier_reflected_1);
     QCOMPARE(sw.requestsSince(mark), QStringList{"$RFLS,1,1,6"});
     QCOMPARE(ui->pushButton_DVGA_amplifier_reflected_1->text(), QStringLiteral("ON"));
-    QVERIFY(sw.window->DVGA_amplifier_reflected_enabled);
+    QVERIFY(sw.window->settings.DVGA_amplifier_reflected_enabled);
     QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->logo_page);
 }
 
@@ -245,7 +246,7 @@ void OperatingModesTest::all_reference_page_switches_rf_off_first()
     QVERIFY(sw.start(quietConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_RF_enable_1);
-    QVERIFY(sw.window->RF_enabled);
+    QVERIFY(sw.window->settings.RF_enabled);
 
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_ALL_reference_open);
@@ -255,7 +256,7 @@ void OperatingModesTest::all_reference_page_switches_rf_off_first()
 
     sw.tap(ui->pushButton_ALL_reference_back);
     QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->Main_page);
-    QVERIFY(!sw.window->RF_enabled);
+    QVERIFY(!sw.window->settings.RF_enabled);
     QCOMPARE(sw.requestsSince(mark), QStringList{"$ECS,1,0"});
 }
 
@@ -268,12 +269,12 @@ void OperatingModesTest::all_reference_page_switches_rf_off_in_amplifier_mode()
     sw.tap(ui->pushButton_power_control_amplifier_1);
     // Amplifier mode disables the RF button while RF stays on.
     QVERIFY(!ui->pushButton_RF_enable_1->isEnabled());
-    QVERIFY(sw.window->RF_enabled);
+    QVERIFY(sw.window->settings.RF_enabled);
 
     const int mark = sw.requestCount();
     sw.tap(ui->pushButton_ALL_reference_open);
     QCOMPARE(sw.requestsSince(mark, {"ECS"}), QStringList{"$ECS,1,0"});
-    QVERIFY(!sw.window->RF_enabled);
+    QVERIFY(!sw.window->settings.RF_enabled);
     QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is OFF"));
     QVERIFY(!ui->pushButton_RF_enable_1->isChecked());
     QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->ALL_reference_page);

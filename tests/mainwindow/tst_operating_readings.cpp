@@ -81,7 +81,7 @@ void OperatingReadingsTest::rf_switch_and_readings_timer()
     mark = sw.requestCount();
     sw.tap(ui->pushButton_RF_enable_1);
     QCOMPARE(sw.requestsSince(mark).value(0), QStringLiteral("$ECS,1,1"));
-    QVERIFY(sw.window->RF_enabled);
+    QVERIFY(sw.window->settings.RF_enabled);
     QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is ON"));
     QVERIFY(ui->pushButton_RF_enable_1->isChecked());
     QVERIFY(sw.waitForRequest("$ST,1", mark));
@@ -90,7 +90,7 @@ void OperatingReadingsTest::rf_switch_and_readings_timer()
     mark = sw.requestCount();
     sw.tap(ui->pushButton_RF_enable_1);
     QVERIFY(sw.requestsSince(mark).contains("$ECS,1,0"));
-    QVERIFY(!sw.window->RF_enabled);
+    QVERIFY(!sw.window->settings.RF_enabled);
     QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is OFF"));
     QCOMPARE(sw.window->readings_timer->isActive(), continuous);
 
@@ -219,7 +219,7 @@ void OperatingReadingsTest::duty_cycle_compensation()
     sw.keys("5 0 OK");
     if (pwm)
         sw.tap(ui->pushButton_PWM_enable_1);
-    QCOMPARE(sw.window->PWM_enabled, pwm);
+    QCOMPARE(sw.window->settings.PWM_enabled, pwm);
 
     QVERIFY(sw.control(scripted("PPDG", "$PPDG,1,40.0,20.0")));
     sw.window->get_PowerInOut();
@@ -350,7 +350,7 @@ void OperatingReadingsTest::board_side_rf_off_switches_the_rf_button_off()
     QVERIFY(sw.start(tickingConfig));
     Ui::MainWindow *ui = sw.window->ui;
     sw.tap(ui->pushButton_RF_enable_1);
-    QVERIFY(sw.window->RF_enabled);
+    QVERIFY(sw.window->settings.RF_enabled);
 
     const int mark = sw.requestCount();
     // A board-side shutdown: RF off with an error bit, so the supervisor asks for the RF state.
@@ -358,7 +358,7 @@ void OperatingReadingsTest::board_side_rf_off_switches_the_rf_button_off()
     QVERIFY(sw.control("error 1"));
     QVERIFY(waitUntil([&] { return ui->pushButton_RF_enable_1->text() == "RF is OFF"; }, 10000));
     QVERIFY(!ui->pushButton_RF_enable_1->isChecked());
-    QVERIFY(!sw.window->RF_enabled);
+    QVERIFY(!sw.window->settings.RF_enabled);
     const QStringList sent = sw.requestsSince(mark);
     QVERIFY(sent.indexOf("$ECS,1,0") > sent.indexOf("$ECG,1"));
     QVERIFY(sent.indexOf("$ECG,1") >= 0);
@@ -368,7 +368,7 @@ void OperatingReadingsTest::board_side_rf_off_while_off_sends_nothing()
 {
     SimWindow sw(SimWindow::Base::Operating);
     QVERIFY(sw.start(tickingConfig));
-    QVERIFY(!sw.window->RF_enabled);
+    QVERIFY(!sw.window->settings.RF_enabled);
     const int mark = sw.requestCount();
     QVERIFY(sw.control("error 1"));
     QVERIFY(sw.waitForRequest("$ERRC,1", mark, 10000));

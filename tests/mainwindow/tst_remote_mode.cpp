@@ -414,7 +414,7 @@ void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
     const int reset = sent.indexOf("$RST,1\\n");
     QVERIFY2(reset >= 0, qPrintable(sent.join(" ")));
     QCOMPARE(sent.last(), QString("$ECG,1\\n"));
-    QVERIFY(!w.RF_enabled);
+    QVERIFY(!w.settings.RF_enabled);
 }
 
 QTEST_MAIN(RemoteModeTest)

@@ -189,14 +189,14 @@ void SettingsMenusTest::rfIsSwitchedOffWhereTheMenuRequires()
     MainWindow &w = *bw.window;
     if (rfOn)
         w.ui->pushButton_RF_enable_1->click();
-    QCOMPARE(w.RF_enabled, rfOn);
+    QCOMPARE(w.settings.RF_enabled, rfOn);
     w.ui->pushButton_SWP_execute_1->setChecked(sweepResult);
     bw.board->clearRequests();
 
     QVERIFY(QMetaObject::invokeMethod(&w, slot.toLatin1().constData()));
 
     QCOMPARE(bw.board->requests("ECS"), rfRequests);
-    QCOMPARE(w.RF_enabled, rfOn && rfRequests.isEmpty());
+    QCOMPARE(w.settings.RF_enabled, rfOn && rfRequests.isEmpty());
     QCOMPARE(w.ui->stackedWidget_3->currentWidget(), page(w, fullPage));
 }
 

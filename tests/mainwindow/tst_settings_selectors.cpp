@@ -161,7 +161,7 @@ void SettingsSelectorsTest::triggeredMasterIsRefusedLocallyAndFreeRunningComesBa
     QCOMPARE(boxesWithText(bw.boxes, notSupportedBox), 1);
     QCOMPARE(requestsOf(*bw.board, {"DCG"}), QStringList{"$DCG,1"});
     QVERIFY(bw.window->ui->pushButton_PWM_triggering_free_running_1->isChecked());
-    QCOMPARE(bw.window->PWM_trigger_mode, 1);
+    QCOMPARE(bw.window->settings.PWM_trigger_mode, 1);
 }
 
 void SettingsSelectorsTest::feedforwardShowsPowerControlsByPaType_data()
@@ -186,7 +186,7 @@ void SettingsSelectorsTest::feedforwardShowsPowerControlsByPaType()
 
     BoardWindow bw;
     QVERIFY(bw.start(allRowsConfig));
-    bw.window->PA_type = paType;
+    bw.window->settings.PA_type = paType;
     bw.board->setReply("GCG", "$GCG,1,7.50\r\n");
     bw.board->setReply("MCG", "$MCG,1,42.0\r\n");
 
@@ -256,7 +256,7 @@ void SettingsSelectorsTest::analogInputLogsConfiguredAttenuation()
     bw.window->ui->pushButton_power_control_analog_1->click();
     QVERIFY(bw.window->ui->settings_plainTextEdit->toPlainText().contains(
         ">\tVGA attenuation set to default value of 10dB."));
-    QCOMPARE(bw.window->power_control_mode, 1);
+    QCOMPARE(bw.window->settings.power_control_mode, 1);
 }
 
 void SettingsSelectorsTest::externalTriggering_data()
@@ -299,8 +299,8 @@ void SettingsSelectorsTest::externalTriggering()
     QCOMPARE(requestsOf(*bw.board, {"DCS", "DCG"}), expected);
     QCOMPARE(bw.window->ui->pushButton_PWM_enable_1->isEnabled(), pwmButtonEnabled);
     QCOMPARE(bw.window->ui->menu_sweep_Button->isEnabled(), sweepMenuEnabled);
-    QCOMPARE(bw.window->ext_trig_mode, buttonName.endsWith("ON_1") ? 1 : 0);
-    QVERIFY(!bw.window->PWM_enabled);
+    QCOMPARE(bw.window->settings.ext_trig_mode, buttonName.endsWith("ON_1") ? 1 : 0);
+    QVERIFY(!bw.window->settings.PWM_enabled);
 }
 
 void SettingsSelectorsTest::configuredChoiceAtStartup_data()
@@ -397,7 +397,7 @@ void SettingsSelectorsTest::configuredPowerAndTriggeringAtStartup()
         bw.board->setReply(it.key(), it.value().toString());
     QVERIFY(bw.start(analogInputConfig + allRowsConfig + config));
     QVERIFY2(bw.board->requests().contains(request), qPrintable(bw.board->requests().join(" ")));
-    QCOMPARE(bw.window->power_control_mode, powerControlMode);
+    QCOMPARE(bw.window->settings.power_control_mode, powerControlMode);
     if (!checkedButton.isEmpty())
         QVERIFY(button(*bw.window, checkedButton)->isChecked());
     if (checkedButton.contains("external_triggering_ON")) {

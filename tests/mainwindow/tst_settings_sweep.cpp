@@ -318,14 +318,14 @@ void SettingsSweepTest::successfulSweepSwitchesRFOff()
     MainWindow &w = *bw.window;
     openSweepMenu(w, false);
     w.ui->pushButton_RF_enable_1->click();
-    QVERIFY(w.RF_enabled);
+    QVERIFY(w.settings.RF_enabled);
     bw.board->queueReply("SWPD", sweepReply(threePoints));
     bw.board->clearRequests();
 
     w.ui->pushButton_SWP_execute_1->click();
     QCOMPARE(bw.board->requests().first(), sweepRequest);
     QCOMPARE(bw.board->requests("ECS"), QStringList{"$ECS,1,0"});
-    QVERIFY(!w.RF_enabled);
+    QVERIFY(!w.settings.RF_enabled);
 }
 
 void SettingsSweepTest::failedSweepFromParameterPage_data()

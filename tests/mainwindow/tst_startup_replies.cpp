@@ -186,8 +186,8 @@ void TestStartupReplies::serial_parser_treats_a_reply_of_two_lines_as_a_buffer_f
 void TestStartupReplies::serial_parser_refreshes_the_value_buttons()
 {
     MainWindow &w = *bw.window;
-    w.freq_value = 2412.5e6;
-    w.phase_value = 90;
+    w.settings.freq_value = 2412.5e6;
+    w.settings.phase_value = 90;
     QVERIFY(w.serial_parser("$FCS,1,OK\r\n"));
     QCOMPARE(w.ui->pushButton_frequency_1->text(), QString("2412.5"));
     QCOMPARE(w.ui->pushButton_phase_1->text(), QString("90"));
@@ -412,11 +412,11 @@ void TestStartupReplies::parser_stores_only_what_a_matching_reply_holds()
 
     MainWindow &w = *bw.window;
     // Start each case from plain continuous-wave mode with external triggering off.
-    if (w.PWM_enabled || w.ui->pushButton_PWM_enable_1->isChecked()) {
+    if (w.settings.PWM_enabled || w.ui->pushButton_PWM_enable_1->isChecked()) {
         w.ui->pushButton_PWM_enable_1->setChecked(false);
         w.on_pushButton_PWM_enable_1_clicked(false);
     }
-    if (w.ext_trig_mode != 0) {
+    if (w.settings.ext_trig_mode != 0) {
         w.ui->pushButton_external_triggering_OFF_1->setChecked(true);
         w.on_pushButton_external_triggering_OFF_1_clicked();
     }
@@ -436,17 +436,17 @@ void TestStartupReplies::detector_read_back_sends_nothing_without_DVGA_support()
 {
     bw.useConfig("support_DVGA = 0\n");
     MainWindow &w = *bw.window;
-    w.ALL_enabled = true;
-    w.DVGA_attenuation_forward = 9;
+    w.settings.ALL_enabled = true;
+    w.settings.DVGA_attenuation_forward = 9;
     bw.board->setReply("FWDG", "$FWDG,1,1,6.0\r\n");
     w.FWDG_parser();
     w.RFLG_parser();
     bw.board->setReply("FWDG", FakeBoard::defaultReply("FWDG"));
     bw.useConfig("support_DVGA = 1\n");
-    w.ALL_enabled = false;
+    w.settings.ALL_enabled = false;
 
     QCOMPARE(bw.board->requests(), QStringList());
-    QCOMPARE(w.DVGA_attenuation_forward, 9.0);
+    QCOMPARE(w.settings.DVGA_attenuation_forward, 9.0);
 }
 
 void TestStartupReplies::console_flag_decides_the_parser_line()

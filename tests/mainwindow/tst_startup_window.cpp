@@ -351,7 +351,7 @@ void TestStartupWindow::restore_with_RF_auto_enable_switches_RF_on()
     const int on = indexOfRequest(sent, "$ECS,1,1", off);
     const int readBack = indexOfRequest(sent, "$ECG,1", on);
     QVERIFY2(off >= 0 && on > off && readBack > on, qPrintable(sent.join(" | ")));
-    QVERIFY(w.RF_enabled);
+    QVERIFY(w.settings.RF_enabled);
     QVERIFY(w.ui->pushButton_RF_enable_1->isChecked());
     QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is ON"));
     QVERIFY(!w.ui->label_notification->isHidden());
@@ -365,7 +365,7 @@ void TestStartupWindow::board_reset_restores_and_leaves_the_RF_button_alone()
     QVERIFY(startWindow(""));
     MainWindow &w = *bw->window;
     w.ui->pushButton_RF_enable_1->click();
-    QVERIFY(w.RF_enabled);
+    QVERIFY(w.settings.RF_enabled);
     QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is ON"));
     bw->board->clearRequests();
 
@@ -374,7 +374,7 @@ void TestStartupWindow::board_reset_restores_and_leaves_the_RF_button_alone()
     // The restore switched RF off on the board and read it back; the button was not touched.
     QCOMPARE(bw->board->requests().value(0), QString("$IDN,1"));
     QCOMPARE(bw->board->requests().value(1), QString("$ECS,1,0"));
-    QVERIFY(!w.RF_enabled);
+    QVERIFY(!w.settings.RF_enabled);
     QVERIFY(w.ui->pushButton_RF_enable_1->isChecked());
     QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is ON"));
     QCOMPARE(w.ui->label_notification->text(), QString("A reset has occured"));
@@ -384,7 +384,7 @@ void TestStartupWindow::safe_reset_switches_RF_off_when_belief_and_button_disagr
 {
     QVERIFY(startWindow(""));
     MainWindow &w = *bw->window;
-    w.RF_enabled = true; // the belief says on, the button says off
+    w.settings.RF_enabled = true; // the belief says on, the button says off
     bw->board->clearRequests();
     ConsoleCapture console;
 
@@ -393,7 +393,7 @@ void TestStartupWindow::safe_reset_switches_RF_off_when_belief_and_button_disagr
     const QStringList sent = bw->board->requests();
     const int clear = indexOfRequest(sent, "$ERRC,1", indexOfRequest(sent, "$ST,1"));
     QVERIFY2(clear >= 0 && indexOfRequest(sent, "$ECS,1,0", clear) > clear, qPrintable(sent.join(" | ")));
-    QVERIFY(!w.RF_enabled);
+    QVERIFY(!w.settings.RF_enabled);
     QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is OFF"));
     QVERIFY(console.contains("RF output was left enabled following a reset procedure"));
     // Continuous readings off: the safe reset leaves the readings stopped.
@@ -593,11 +593,11 @@ void TestStartupWindow::update_labels_writes_trimmed_values_and_the_board_power_
     w.ui->pushButton_power_Halq_dbm_1->setText("keep");
     w.ui->pushButton_power_dbm_standalone_1->setText("keep");
     w.target_parameter_button = target.isEmpty() ? nullptr : w.findChild<QPushButton *>(target);
-    w.halq_power_value = -2.5;
-    w.power_dbm_standalone_value = 12.5;
-    w.SWP_power_watt = 0.001;
-    w.freq_value = 2450.125e6;
-    w.DLL_main_delay_value = 12.9;
+    w.settings.halq_power_value = -2.5;
+    w.settings.power_dbm_standalone_value = 12.5;
+    w.settings.SWP_power_watt = 0.001;
+    w.settings.freq_value = 2450.125e6;
+    w.settings.DLL_main_delay_value = 12.9;
     w.update_labels();
 
     QCOMPARE(w.ui->pushButton_power_Halq_dbm_1->text(), halqText);
