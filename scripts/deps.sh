@@ -8,7 +8,7 @@ RFC_PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqcustomplot-dev
     xvfb xauth xdotool
     fonts-roboto-unhinted
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 rfc_install_missing() {
