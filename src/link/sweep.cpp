@@ -9,15 +9,30 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString sweepRequest(const char *keyword, const QString &channel, double start, double stop, double step,
                      double power)
 {
+    for (double value : {start, stop, step, power})
+        if (!std::isfinite(value))
+            return QString();
     return QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1Char(',') +
            requestG6(start) + QLatin1Char(',') + requestG6(stop) + QLatin1Char(',') + requestG6(step) +
            QLatin1Char(',') + requestG6(power) + QLatin1String(",0");
+}
+
+// A sweep request with a value that is not a finite number is not sent, like any other command: the
+// caller gets the refusal in place of a reply and shows it as a failed sweep.
+bool refusedAsNotFinite(const QString &request, const char *keyword, const QString &channel, QString &refusal)
+{
+    if (!request.isNull())
+        return false;
+    refusal = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1String(NOT_SENT_TEXT);
+    qDebug().noquote() << refusal;
+    return true;
 }
 
 // The sweep writes without the write-read's drain: the request goes out as it is, plus "\n".
@@ -70,6 +85,9 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
 {
     const QString request =
         sweepRequest("SWPD", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_dbm);
+    QString refusal;
+    if (refusedAsNotFinite(request, "SWPD", channel, refusal))
+        return refusal;
     qDebug().noquote() << QStringLiteral("TX:\t") + request;
     writeSweepRequest(serial, request);
 
@@ -103,6 +121,9 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
 {
     const QString request =
         sweepRequest("SWP", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_watt);
+    QString refusal;
+    if (refusedAsNotFinite(request, "SWP", channel, refusal))
+        return refusal;
     qDebug().noquote() << QStringLiteral("Sweep: ") + request;
     writeSweepRequest(serial, request);
 

@@ -2,9 +2,9 @@
 // ",OK\r\n" split over chunks is waited for, ",ERR" ends it at once, silence ends it after the
 // 30 s chunk wait with the warning box, a stream without end at the transfer's overall bound, and
 // the watt sweep ends on "$SWP,OK".
+#include "commands.h"
 #include "consolecapture.h"
 #include "fakeboard.h"
-#include "commands.h"
 #include "noticerecorder.h"
 #include "simulator.h"
 #include "sweep.h"
@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -88,6 +90,23 @@ private slots:
         QVERIFY(boxes.notices.isEmpty());
         QVERIFY(capture.lines().contains(QStringLiteral("TX:\t") + QString::fromLatin1(request.chopped(1))));
         QVERIFY(capture.lines().contains(QStringLiteral("RX:\t") + reply + QLatin1Char('\n')));
+    }
+
+    // A value that is not a finite number never reaches the board: both sweeps return the refusal.
+    void valueThatIsNotFiniteIsRefusedUnsent()
+    {
+        SweepBoard board;
+        QVERIFY(board.start());
+        NoticeRecorder boxes;
+        const double nan = std::nan("");
+        const double inf = std::numeric_limits<double>::infinity();
+        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), 2400, 2500, nan, 0, pointCap),
+                 QStringLiteral("$SWPD,1") + NOT_SENT_TEXT);
+        QCOMPARE(serial_runSweep_watt(board.port, QStringLiteral("1"), 2400, 2500, 50, -inf, pointCap),
+                 QStringLiteral("$SWP,1") + NOT_SENT_TEXT);
+        QTest::qWait(200);
+        QVERIFY(board.sim.requestLines().isEmpty());
+        QVERIFY(boxes.notices.isEmpty());
     }
 
     void closingOkSplitOverTwoChunksIsWaitedFor_data()
