@@ -7,6 +7,8 @@
 #include <QRegExp>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t RESET_DETECTED_BIT = 1u << 5;
@@ -72,6 +74,86 @@ uint32_t hexWord(const QString &text)
     return ok ? value : 0;
 }
 
+// The status and RF-state replies are matched by hand on every readings tick instead of through a
+// regular expression: the same leftmost match as "\$ST,\d+,(\S+),(\S+)\r\n" (keyword without regard to
+// case) and "\$ECG,\d+,(\d+)\r\n" (case-sensitive), with digits and white space as QChar reads them.
+
+// Whether `text` holds `keyword` at `at`, characters compared in lower case as the regular expression
+// did (so U+017F, which only folds to "s", is not taken for one).
+bool keywordAtIgnoringCase(const QString &text, int at, QLatin1String keyword)
+{
+    if (at + keyword.size() > text.size())
+        return false;
+    for (int i = 0; i < keyword.size(); ++i)
+        if (text.at(at + i).toLower() != QChar(keyword.at(i)).toLower())
+            return false;
+    return true;
+}
+
+// End of the run of digits from `at` (`at` itself when there is none).
+int digitsEnd(const QString &text, int at)
+{
+    while (at < text.size() && text.at(at).isDigit())
+        ++at;
+    return at;
+}
+
+// The channel field, its digits and their comma, from `at`; the position after the comma, or -1.
+int afterChannel(const QString &text, int at)
+{
+    const int end = digitsEnd(text, at);
+    return end > at && end < text.size() && text.at(end) == QLatin1Char(',') ? end + 1 : -1;
+}
+
+bool crlfAt(const QString &text, int at)
+{
+    return at + 1 < text.size() && text.at(at) == QLatin1Char('\r') && text.at(at + 1) == QLatin1Char('\n');
+}
+
+// The status and error fields of the first status line in `reply`: everything up to the last comma
+// of the run of non-space characters after the channel, and the rest of that run, which must end
+// in CR LF.
+bool matchStatusReply(const QString &reply, QStringRef &statusField, QStringRef &errorField)
+{
+    const QLatin1String keyword("$ST,");
+    for (int at = reply.indexOf(QLatin1Char('$')); at >= 0; at = reply.indexOf(QLatin1Char('$'), at + 1)) {
+        if (!keywordAtIgnoringCase(reply, at, keyword))
+            continue;
+        const int fields = afterChannel(reply, at + keyword.size());
+        if (fields < 0)
+            continue;
+        int end = fields;
+        while (end < reply.size() && !reply.at(end).isSpace())
+            ++end;
+        if (!crlfAt(reply, end))
+            continue;
+        const int comma = reply.lastIndexOf(QLatin1Char(','), end - 2);
+        if (comma <= fields)
+            continue;
+        statusField = reply.midRef(fields, comma - fields);
+        errorField = reply.midRef(comma + 1, end - comma - 1);
+        return true;
+    }
+    return false;
+}
+
+// The state field of the first RF-state line in `reply`.
+bool matchRfStateReply(const QString &reply, QStringRef &stateField)
+{
+    const QLatin1String keyword("$ECG,");
+    for (int at = reply.indexOf(keyword); at >= 0; at = reply.indexOf(keyword, at + 1)) {
+        const int field = afterChannel(reply, at + keyword.size());
+        if (field < 0)
+            continue;
+        const int end = digitsEnd(reply, field);
+        if (end > field && crlfAt(reply, end)) {
+            stateField = reply.midRef(field, end - field);
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 StatusCheck::StatusCheck(QSerialPort *SG_port, QString channel_select, QString messages_file,
@@ -128,12 +210,12 @@ void StatusCheck::ST_parser()
     if (!board_port_available())
         return;
     const QString reply = serial_getStatus(*SG_port, channel_select, console_output_enabled);
-    QRegExp pattern(QStringLiteral("\\$ST,\\d+,(\\S+),(\\S+)\\r\\n"), Qt::CaseInsensitive);
-    if (pattern.indexIn(reply) < 0)
+    QStringRef statusField, errorField;
+    if (!matchStatusReply(reply, statusField, errorField))
         return;
     last_error = error;
-    status = hexWord(pattern.cap(1));
-    error = hexWord(pattern.cap(2));
+    status = hexWord(statusField.toString());
+    error = hexWord(errorField.toString());
     if (console_output_enabled) {
         qDebug().noquote() << QStringLiteral("SG Status: ") + QStringLiteral("0x%1").arg(status, 0, 16);
         qDebug().noquote() << QStringLiteral("SG Error: ") + QStringLiteral("0x%1").arg(error, 0, 16) + "\n";
@@ -145,10 +227,11 @@ bool StatusCheck::ECG_parser()
     if (!board_port_available())
         return RF_status;
     const QString reply = serial_getRF_status(*SG_port, channel_select, console_output_enabled);
-    QRegExp pattern(QStringLiteral("\\$ECG,\\d+,(\\d+)\\r\\n"), Qt::CaseSensitive);
-    if (pattern.indexIn(reply) >= 0) {
-        // Any non-zero digit makes the number non-zero, however many digits it has.
-        RF_status = pattern.cap(1).contains(QRegExp(QStringLiteral("[1-9]")));
+    QStringRef stateField;
+    if (matchRfStateReply(reply, stateField)) {
+        // Any digit from 1 to 9 makes the number non-zero, however many digits it has.
+        RF_status = std::any_of(stateField.begin(), stateField.end(),
+                                [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
         if (console_output_enabled)
             qDebug().noquote() << QStringLiteral("RF_enabled %1\n").arg(RF_status ? "true" : "false");
     }

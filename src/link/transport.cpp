@@ -188,6 +188,11 @@ QList<SerialPortRecord> serial_get_HALQ_port_quiet()
     return ports;
 }
 
+bool portReportsFault(const QSerialPort &port)
+{
+    return port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
+}
+
 QString serial_reset(QSerialPort &serial, QString channel)
 {
     qDebug().noquote() << QStringLiteral("Resetting SG board");

@@ -41,6 +41,10 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
 // board's USB identifiers. Reads config.txt anew; logs, never shows a box or ends the program.
 QList<SerialPortRecord> serial_get_HALQ_port_quiet();
 
+// Whether the port reports a fault: any error but a timeout. A timeout is only the outcome of an
+// earlier bounded wait (the reset's clearing ends on one), not a sign that the port is in trouble.
+bool portReportsFault(const QSerialPort &port);
+
 // Sends "$RST," and the channel, then discards input until the board falls silent. Returns the
 // reset request's reply unjudged.
 QString serial_reset(QSerialPort &serial, QString channel);

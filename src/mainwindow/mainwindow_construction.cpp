@@ -49,6 +49,11 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
             QMessageBox::warning(nullptr, title, text);
     });
 
+    // The style sheet beside the executable (a missing file gives no style) goes on the window before
+    // the form is built: every widget is then polished once, with it. Set after the form, as the last
+    // steps of the construction, it would polish every widget a second time (the form's pages are
+    // polished while they are built); the sheet reaches the same widgets either way.
+    setStyleSheet(readTheme());
     // The form; this also binds the on_<object>_<signal> slots by name.
     ui->setupUi(this);
 
@@ -224,8 +229,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         ui->label_temperature_3->hide();
     }
 
-    // Style sheet and logo beside the executable; a missing file simply gives no style.
-    setStyleSheet(readTheme());
+    // The logo beside the executable (the window's style sheet was set before the form).
     ui->logo_label->setStyleSheet("image: url(" + QCoreApplication::applicationDirPath() +
                                   "/logo.png);\nimage-position: top;\n");
 

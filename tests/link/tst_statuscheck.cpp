@@ -283,6 +283,18 @@ private slots:
         QTest::newRow("status reply is found anywhere in the text")
             << 0u << 0u << QByteArray("noise$ST,1,3,0\r\n") << rfOn << 3u << 0u << 0u << true << QStringList{}
             << statusOnly;
+        QTest::newRow("a status line broken by a space is passed over for a later one")
+            << 0u << 0u << QByteArray("$sT,1,0 ,1\r\n$St,2,3,4\r\n") << rfOn << 3u << 0x04u << 0u << true
+            << QStringList{"error"} << allThree;
+        QTest::newRow("a status line without its error field does not match")
+            << 0u << 0x01u << QByteArray("$ST,1,5,\r\n") << rfOn << 0u << 0x01u << 0u << true
+            << QStringList{"error"} << allThree;
+        QTest::newRow("only ASCII letters count as the keyword's in another case")
+            << 0u << 0u << QByteArray("$\xc5\xbfT,1,0,1\r\n") << rfOn << 0u << 0u << 0u << true << QStringList{}
+            << statusOnly;
+        QTest::newRow("an RF-state line without CR LF is passed over for a later one")
+            << 0u << 0u << QByteArray("$ST,1,0,1\r\n") << QByteArray("$ECG,1,1 $ECG,1,00\r\n") << 0u << 0x01u
+            << 0u << false << QStringList{"error", "rf"} << allThree;
         QTest::newRow("error word staying set queries and clears without signalling")
             << 0u << 0x01u << QByteArray("$ST,1,0,1\r\n") << rfOn << 0u << 0x01u << 0x01u << true
             << QStringList{} << allThree;

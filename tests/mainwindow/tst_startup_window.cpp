@@ -108,6 +108,8 @@ private slots:
     void remote_cable_search_falls_back_to_ports_unlike_the_board_data();
     void remote_cable_search_falls_back_to_ports_unlike_the_board();
     void reopening_a_port_that_is_still_open_takes_a_second_attempt();
+    void reopening_searches_for_the_board_only_after_a_port_fault_data();
+    void reopening_searches_for_the_board_only_after_a_port_fault();
 
     void teardown_gives_up_RF_off_after_its_bound();
     void teardown_with_the_port_closed_sends_nothing();
@@ -721,6 +723,43 @@ void TestStartupWindow::reopening_a_port_that_is_still_open_takes_a_second_attem
     QVERIFY(!console.contains("Connection attempt: 3/100"));
     QCOMPARE(console.count("Connection successful."), 1);
     // The reopened port still reaches the board.
+    bw->board->clearRequests();
+    w.FCG_parser(true);
+    QCOMPARE(bw->board->requests(), QStringList{"$FCG,1"});
+}
+
+void TestStartupWindow::reopening_searches_for_the_board_only_after_a_port_fault_data()
+{
+    QTest::addColumn<bool>("fault"); // false: the port's last wait timed out, as the reset's clearing does
+
+    QTest::newRow("timeout of a bounded wait: reopened as it is") << false;
+    QTest::newRow("failed open: the board is searched for again") << true;
+}
+
+void TestStartupWindow::reopening_searches_for_the_board_only_after_a_port_fault()
+{
+    QFETCH(bool, fault);
+
+    QVERIFY(startWindow(""));
+    MainWindow &w = *bw->window;
+    const QString boardPort = w.SG_port.portName();
+    QVERIFY(!w.SG_port.waitForReadyRead(1));
+    QCOMPARE(w.SG_port.error(), QSerialPort::TimeoutError);
+    w.SG_port.close();
+    if (fault) {
+        w.SG_port.setPortName(bw->dir.filePath("no-such-port"));
+        QVERIFY(!w.SG_port.open(QIODevice::ReadWrite));
+        QVERIFY(w.SG_port.error() != QSerialPort::NoError && w.SG_port.error() != QSerialPort::TimeoutError);
+    }
+
+    ConsoleCapture console;
+    QVERIFY(w.port_open(&w.SG_port));
+    QCOMPARE(w.SG_port.portName(), boardPort);
+    QCOMPARE(console.count("Connection attempt: 1/100"), 1);
+    QVERIFY(!console.contains("Connection attempt: 2/100"));
+    // The search logs the error and the found port's name before the attempt.
+    QCOMPARE(console.contains("QSerialPort::"), fault);
+    QCOMPARE(console.lines().first().startsWith("Connection attempt"), !fault);
     bw->board->clearRequests();
     w.FCG_parser(true);
     QCOMPARE(bw->board->requests(), QStringList{"$FCG,1"});
