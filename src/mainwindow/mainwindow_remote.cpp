@@ -310,6 +310,8 @@ void MainWindow::TCP_newConnection()
     client->setParent(this);
     // What a client sends waits in a bounded buffer, then in the kernel: TCP slows the sender.
     client->setReadBufferSize(RELAY_HOLD_BYTES);
+    // No Nagle delay on the board's short replies: they go out as soon as they are written.
+    client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QTcpSocket *previous = tcpSocket;
     tcpSocket = client;
     // The served client changes: what the previous one sent and the board has not taken is dropped,
@@ -425,6 +427,11 @@ void MainWindow::TCP_RCM_Pass()
 void MainWindow::TCP_RCM_Return()
 {
     serial_RCM_Receive(*tcpSocket, SG_port, remote_relay);
+    // The board's output goes to the client now, not on the socket's next write notification (one
+    // event-loop turn less per pass). flush() does not block, and does nothing on a socket that has
+    // gone. Serial ports are not flushed so: QSerialPort takes a refused write (EAGAIN on a full pty)
+    // for a resource error, and the port would be closed.
+    tcpSocket->flush();
 }
 
 // Text left waiting on the remote side (no new readyRead will come for it) is passed on once the
