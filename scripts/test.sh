@@ -7,6 +7,9 @@ build="${1:-$top/build}"
 
 source "$top/scripts/deps.sh"
 
+# Formatting first: it takes seconds and says exactly which file to fix.
+"$top/scripts/format-check.sh"
+
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
 # Serial timing tests share the machine; a few at a time keeps their bounded waits honest.

@@ -14,14 +14,32 @@
 namespace {
 
 // Text conversions of the getters. Text that does not convert reads as 0.
-bool textToBool(const QString &text) { return text.toInt(nullptr, 10) != 0; }
-int textToInt(const QString &text) { return text.toInt(nullptr, 10); }
+bool textToBool(const QString &text)
+{
+    return text.toInt(nullptr, 10) != 0;
+}
+int textToInt(const QString &text)
+{
+    return text.toInt(nullptr, 10);
+}
 // Qt also reads "nan", "inf" and overflowing numbers such as "1e999"; none is a decimal number, so
 // they read as 0 like any other text that is not one.
-double textToReal(const QString &text) { return finiteOr(text.toDouble(), 0); }
-QString textAsIs(const QString &text) { return text; }
-bool realToBool(const QString &text) { return textToReal(text) != 0.0; }
-double intToReal(const QString &text) { return text.toInt(nullptr, 10); }
+double textToReal(const QString &text)
+{
+    return finiteOr(text.toDouble(), 0);
+}
+QString textAsIs(const QString &text)
+{
+    return text;
+}
+bool realToBool(const QString &text)
+{
+    return textToReal(text) != 0.0;
+}
+double intToReal(const QString &text)
+{
+    return text.toInt(nullptr, 10);
+}
 
 int realToInt(const QString &text)
 {
@@ -84,13 +102,13 @@ QString ConfigHandler::GetConfigValue(QString val)
     return configmap.value(val);
 }
 
-#define CONFIG_KEY(Type, member, key, def, getter, Result, conversion)                                     \
-    Result ConfigHandler::getter()                                                                         \
-    {                                                                                                      \
-        const auto it = configmap.constFind(QStringLiteral(key));                                          \
-        if (it != configmap.constEnd())                                                                    \
-            member = conversion(it.value());                                                               \
-        return static_cast<Result>(member);                                                                \
+#define CONFIG_KEY(Type, member, key, def, getter, Result, conversion)                                       \
+    Result ConfigHandler::getter()                                                                           \
+    {                                                                                                        \
+        const auto it = configmap.constFind(QStringLiteral(key));                                            \
+        if (it != configmap.constEnd())                                                                      \
+            member = conversion(it.value());                                                                 \
+        return static_cast<Result>(member);                                                                  \
     }
 #define CONFIG_MEMBER(Type, member, def)
 #include "config_keys.def"

@@ -8,13 +8,6 @@
 
 namespace {
 
-// Errors that mean the board port is in trouble; a timeout is only the outcome of an earlier bounded
-// wait, and reopening on it would throw away board output that is still buffered.
-bool reportsPortFault(const QSerialPort &port)
-{
-    return port.error() != QSerialPort::NoError && port.error() != QSerialPort::TimeoutError;
-}
-
 std::unique_ptr<QTextDecoder> utf8Decoder()
 {
     // IgnoreHeader: a byte-order mark is passed on like any other character, not swallowed.
@@ -52,7 +45,7 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     // Back-pressure: nothing is read while the board port still holds a full share to write (a port
     // in error is reopened below, which empties it). The remote's bytes wait in its own bounded
     // buffer and in the kernel, whose flow control slows the sender.
-    const bool portFault = reportsPortFault(output_UART);
+    const bool portFault = portReportsFault(output_UART);
     const qint64 held = output_UART.isOpen() && !portFault ? output_UART.bytesToWrite() : 0;
     if (held >= RELAY_HOLD_BYTES)
         return;

@@ -30,7 +30,8 @@ bool refusedAsNotFinite(const QString &request, const char *keyword, const QStri
 {
     if (!request.isNull())
         return false;
-    refusal = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1String(NOT_SENT_TEXT);
+    refusal =
+        QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1String(NOT_SENT_TEXT);
     qDebug().noquote() << refusal;
     return true;
 }

@@ -42,7 +42,8 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
 QList<SerialPortRecord> serial_get_HALQ_port_quiet();
 
 // Whether the port reports a fault: any error but a timeout. A timeout is only the outcome of an
-// earlier bounded wait (the reset's clearing ends on one), not a sign that the port is in trouble.
+// earlier bounded wait (the reset's clearing ends on one), not a sign that the port is in trouble;
+// reopening on it would throw away board output that is still buffered.
 bool portReportsFault(const QSerialPort &port);
 
 // Sends "$RST," and the channel, then discards input until the board falls silent. Returns the

@@ -83,11 +83,9 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
         connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error,
                 Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
-        // Back-pressure both ways: each side's read buffer is bounded, and a direction paused for a
-        // full share resumes when the other side has written.
+        // Back-pressure both ways: both serial ports keep their 63-byte read buffers, and a direction
+        // paused for a full share resumes when the other side has written.
         remote_relay.reset();
-        RCM_port.setReadBufferSize(RELAY_HOLD_BYTES);
-        SG_port.setReadBufferSize(RELAY_HOLD_BYTES);
         connect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained,
                 Qt::UniqueConnection);
         connect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained,
@@ -115,8 +113,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
     remote_command_mode = remote_mode_tcp;
     RCM_controls_enable(false);
     UART_disconnected();
-    // The board's output waits in a bounded buffer while the served client does not take it.
-    SG_port.setReadBufferSize(RELAY_HOLD_BYTES);
+    // The board's output waits in the board port's 63-byte read buffer while the served client does
+    // not take it.
 
     // A fresh server and an unconnected socket for every entry. The previous ones are released once
     // unused; clients accepted earlier belong to the window and stay connected.
@@ -180,8 +178,6 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
     RCM_controls_enable(true);
     TCP_disconnect_server();
     UART_disconnected();
-    // The board port's own exchanges read their replies without a bound on the buffer.
-    SG_port.setReadBufferSize(0);
 
     if (config->get_reset_on_startup()) {
         port_open(&SG_port);

@@ -6,6 +6,8 @@
 
 const QVector<KeyCase> &allKeyCases()
 {
+    // One row per key, kept on one line each so the table reads as a table.
+    // clang-format off
     static const QVector<KeyCase> cases = {
     {"HALQ_port_1", "get_HALQ_port", [](ConfigHandler &c) { return QVariant(c.get_HALQ_port(1)); }, QVariant(QString()), "some text", QVariant(QStringLiteral("some text"))},
     {"input_port", "get_input_port", [](ConfigHandler &c) { return QVariant(c.get_input_port()); }, QVariant(QString()), "some text", QVariant(QStringLiteral("some text"))},
@@ -127,5 +129,6 @@ const QVector<KeyCase> &allKeyCases()
     {"SWP_power_watt", "get_SWP_power_watt", [](ConfigHandler &c) { return QVariant(c.get_SWP_power_watt()); }, QVariant(0.001), "0.25", QVariant(0.25)},
     {"SWP_power_watt", "get_SWP_power_dbm", [](ConfigHandler &c) { return QVariant(c.get_SWP_power_dbm()); }, QVariant(0.0), "0.25", QVariant(23.9794)},
     };
+    // clang-format on
     return cases;
 }

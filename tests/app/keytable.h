@@ -10,7 +10,8 @@
 
 // One configuration key as the operator writes it, the getter that answers it, and what that getter
 // returns without the key and with `configuredText` as its value.
-struct KeyCase {
+struct KeyCase
+{
     const char *fileKey;
     const char *getter;
     std::function<QVariant(ConfigHandler &)> read;

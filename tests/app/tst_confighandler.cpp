@@ -107,21 +107,31 @@ void ConfigHandlerTest::lineKinds_storeOrDropAsWritten_data()
     QTest::addColumn<QString>("value");
 
     QTest::newRow("spaces around =") << QByteArray("cursor_enabled = 0\n") << "cursor_enabled" << true << "0";
-    QTest::newRow("space before = only") << QByteArray("cursor_enabled =0\n") << "cursor_enabled" << true << "0";
-    QTest::newRow("space after = only") << QByteArray("cursor_enabled= 0\n") << "cursor_enabled" << true << "0";
+    QTest::newRow("space before = only")
+        << QByteArray("cursor_enabled =0\n") << "cursor_enabled" << true << "0";
+    QTest::newRow("space after = only")
+        << QByteArray("cursor_enabled= 0\n") << "cursor_enabled" << true << "0";
     QTest::newRow("no spaces") << QByteArray("cursor_enabled=0\n") << "cursor_enabled" << true << "0";
-    QTest::newRow("tab before key vanishes") << QByteArray("\tcursor_enabled=0\n") << "cursor_enabled" << true << "0";
-    QTest::newRow("tab inside value vanishes") << QByteArray("input_port=a\tb\n") << "input_port" << true << "ab";
-    QTest::newRow("space before key stays in key") << QByteArray(" cursor_enabled=0\n") << " cursor_enabled" << true << "0";
+    QTest::newRow("tab before key vanishes")
+        << QByteArray("\tcursor_enabled=0\n") << "cursor_enabled" << true << "0";
+    QTest::newRow("tab inside value vanishes")
+        << QByteArray("input_port=a\tb\n") << "input_port" << true << "ab";
+    QTest::newRow("space before key stays in key")
+        << QByteArray(" cursor_enabled=0\n") << " cursor_enabled" << true << "0";
     QTest::newRow("hash comment") << QByteArray("#cursor_enabled=0\n") << "#cursor_enabled" << false << "";
-    QTest::newRow("tabs then hash is a comment") << QByteArray("\t\t#cursor_enabled=0\n") << "#cursor_enabled" << false << "";
+    QTest::newRow("tabs then hash is a comment")
+        << QByteArray("\t\t#cursor_enabled=0\n") << "#cursor_enabled" << false << "";
     QTest::newRow("space then hash is an assignment") << QByteArray(" #odd=1\n") << " #odd" << true << "1";
-    QTest::newRow("hash after value is part of it") << QByteArray("polling_rate_data = 200 # fast\n") << "polling_rate_data" << true << "200 # fast";
+    QTest::newRow("hash after value is part of it")
+        << QByteArray("polling_rate_data = 200 # fast\n") << "polling_rate_data" << true << "200 # fast";
     QTest::newRow("empty value") << QByteArray("input_port =\n") << "input_port" << true << "";
-    QTest::newRow("trailing space of value stays") << QByteArray("input_port = x \n") << "input_port" << true << "x ";
-    QTest::newRow("capital F is another key") << QByteArray("Frequency_value = 1\n") << "Frequency_value" << true << "1";
+    QTest::newRow("trailing space of value stays")
+        << QByteArray("input_port = x \n") << "input_port" << true << "x ";
+    QTest::newRow("capital F is another key")
+        << QByteArray("Frequency_value = 1\n") << "Frequency_value" << true << "1";
     QTest::newRow("no final line end") << QByteArray("channel_select = 2") << "channel_select" << true << "2";
-    QTest::newRow("UTF-8 value") << QByteArray("input_port = /dev/tty\xc3\xa9\n") << "input_port" << true << "/dev/tty\u00e9";
+    QTest::newRow("UTF-8 value") << QByteArray("input_port = /dev/tty\xc3\xa9\n") << "input_port" << true
+                                 << "/dev/tty\u00e9";
 }
 
 void ConfigHandlerTest::lineKinds_storeOrDropAsWritten()
@@ -142,8 +152,10 @@ void ConfigHandlerTest::malformedLines_areReportedAndDropped_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("two equals") << QByteArray("a = b = c\n") << R"(line syntax incorrect:  ("a", "b", "c") ignored line)";
-    QTest::newRow("no equals") << QByteArray("cursor_enabled\n") << R"(line syntax incorrect:  ("cursor_enabled") ignored line)";
+    QTest::newRow("two equals") << QByteArray("a = b = c\n")
+                                << R"(line syntax incorrect:  ("a", "b", "c") ignored line)";
+    QTest::newRow("no equals") << QByteArray("cursor_enabled\n")
+                               << R"(line syntax incorrect:  ("cursor_enabled") ignored line)";
     QTest::newRow("spaces only") << QByteArray("   \n") << R"(line syntax incorrect:  ("   ") ignored line)";
 }
 
@@ -166,30 +178,47 @@ void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero_data()
     QTest::addColumn<QString>("getter");
     QTest::addColumn<QVariant>("expected");
 
-    QTest::newRow("comment after number") << QByteArray("polling_rate_data = 200 # fast") << "get_polling_rate_data" << QVariant(0);
+    QTest::newRow("comment after number")
+        << QByteArray("polling_rate_data = 200 # fast") << "get_polling_rate_data" << QVariant(0);
     QTest::newRow("empty int") << QByteArray("polling_rate_data =") << "get_polling_rate_data" << QVariant(0);
-    QTest::newRow("int with trailing blank") << QByteArray("polling_rate_data = 300 ") << "get_polling_rate_data" << QVariant(300);
-    QTest::newRow("int beyond 32 bits") << QByteArray("polling_rate_data = 4294967296") << "get_polling_rate_data" << QVariant(0);
-    QTest::newRow("negative int") << QByteArray("target_PA_type = -1") << "get_target_PA_type" << QVariant(-1);
-    QTest::newRow("bool true word") << QByteArray("reset_on_startup = true") << "get_reset_on_startup" << QVariant(false);
-    QTest::newRow("bool 1.0") << QByteArray("reset_on_startup = 1.0") << "get_reset_on_startup" << QVariant(false);
-    QTest::newRow("bool 2") << QByteArray("menu_power_enabled = 2") << "get_menu_power_enabled" << QVariant(true);
+    QTest::newRow("int with trailing blank")
+        << QByteArray("polling_rate_data = 300 ") << "get_polling_rate_data" << QVariant(300);
+    QTest::newRow("int beyond 32 bits")
+        << QByteArray("polling_rate_data = 4294967296") << "get_polling_rate_data" << QVariant(0);
+    QTest::newRow("negative int") << QByteArray("target_PA_type = -1") << "get_target_PA_type"
+                                  << QVariant(-1);
+    QTest::newRow("bool true word") << QByteArray("reset_on_startup = true") << "get_reset_on_startup"
+                                    << QVariant(false);
+    QTest::newRow("bool 1.0") << QByteArray("reset_on_startup = 1.0") << "get_reset_on_startup"
+                              << QVariant(false);
+    QTest::newRow("bool 2") << QByteArray("menu_power_enabled = 2") << "get_menu_power_enabled"
+                            << QVariant(true);
     QTest::newRow("DLL 0.5 is on") << QByteArray("DLL_enabled = 0.5") << "get_DLL_enabled" << QVariant(true);
-    QTest::newRow("ALL 0.5 is off") << QByteArray("ALL_enabled = 0.5") << "get_ALL_enabled" << QVariant(false);
-    QTest::newRow("real with exponent") << QByteArray("frequency_value = 2.45e9") << "get_frequency_value" << QVariant(2.45e9);
-    QTest::newRow("real with comma") << QByteArray("frequency_value = 2,45") << "get_frequency_value" << QVariant(0.0);
-    QTest::newRow("PWM min with point") << QByteArray("PWM_frequency_min = 1500.5") << "get_PWM_frequency_min" << QVariant(0);
-    QTest::newRow("refresh rate truncates") << QByteArray("PWM_refresh_rate = -7.9") << "get_PWM_refresh_rate" << QVariant(-7.0);
-    QTest::newRow("FFWD override with point") << QByteArray("FFWD_attenuation_override = 5.5") << "get_FFWD_attenuation_override" << QVariant(0.0);
+    QTest::newRow("ALL 0.5 is off") << QByteArray("ALL_enabled = 0.5") << "get_ALL_enabled"
+                                    << QVariant(false);
+    QTest::newRow("real with exponent")
+        << QByteArray("frequency_value = 2.45e9") << "get_frequency_value" << QVariant(2.45e9);
+    QTest::newRow("real with comma") << QByteArray("frequency_value = 2,45") << "get_frequency_value"
+                                     << QVariant(0.0);
+    QTest::newRow("PWM min with point")
+        << QByteArray("PWM_frequency_min = 1500.5") << "get_PWM_frequency_min" << QVariant(0);
+    QTest::newRow("refresh rate truncates")
+        << QByteArray("PWM_refresh_rate = -7.9") << "get_PWM_refresh_rate" << QVariant(-7.0);
+    QTest::newRow("FFWD override with point")
+        << QByteArray("FFWD_attenuation_override = 5.5") << "get_FFWD_attenuation_override" << QVariant(0.0);
     // Qt's number reading takes these too; none is a decimal number, so each reads as 0.
     for (const char *text : {"nan", "NaN", "inf", "-inf", "1e999", "-1e999"}) {
         QTest::newRow(qPrintable(QString("real %1 reads as 0").arg(text)))
             << QByteArray("frequency_value = ") + text << "get_frequency_value" << QVariant(0.0);
     }
-    QTest::newRow("watt 1e999 reads as 0") << QByteArray("power_watt_value = 1e999") << "get_power_watt_value" << QVariant(0.0);
-    QTest::newRow("DLL nan is off") << QByteArray("DLL_enabled = nan") << "get_DLL_enabled" << QVariant(false);
-    QTest::newRow("misspelt magnitude key is unknown") << QByteArray("AIS_magnitude_max = 9") << "get_AIS_magnitude_max" << QVariant(0.0);
-    QTest::newRow("magitude key is the real one") << QByteArray("AIS_magitude_max = 9") << "get_AIS_magnitude_max" << QVariant(9.0);
+    QTest::newRow("watt 1e999 reads as 0")
+        << QByteArray("power_watt_value = 1e999") << "get_power_watt_value" << QVariant(0.0);
+    QTest::newRow("DLL nan is off") << QByteArray("DLL_enabled = nan") << "get_DLL_enabled"
+                                    << QVariant(false);
+    QTest::newRow("misspelt magnitude key is unknown")
+        << QByteArray("AIS_magnitude_max = 9") << "get_AIS_magnitude_max" << QVariant(0.0);
+    QTest::newRow("magitude key is the real one")
+        << QByteArray("AIS_magitude_max = 9") << "get_AIS_magnitude_max" << QVariant(9.0);
 }
 
 void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero()
@@ -218,7 +247,8 @@ void ConfigHandlerTest::repeatedKey_laterAssignmentWins()
 
 void ConfigHandlerTest::crlfFile_readsLikeLfFile()
 {
-    const QByteArray lines = "channel_select = 3\npolling_rate_data = 150\n# note\ninput_port = /dev/ttyUSB1\n";
+    const QByteArray lines =
+        "channel_select = 3\npolling_rate_data = 150\n# note\ninput_port = /dev/ttyUSB1\n";
     QByteArray crlf = lines;
     crlf.replace("\n", "\r\n");
     const ConfigFile lf(lines), dos(crlf);

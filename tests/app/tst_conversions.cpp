@@ -63,6 +63,7 @@ void ConversionsTest::zeroChopper_trimsOnlyFractionZeros_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
+    // clang-format off
     QTest::newRow("2.450") << "2.450" << "2.45";
     QTest::newRow("20.500000") << "20.500000" << "20.5";
     QTest::newRow("-0.50") << "-0.50" << "-0.5";
@@ -74,6 +75,7 @@ void ConversionsTest::zeroChopper_trimsOnlyFractionZeros_data()
     QTest::newRow("empty") << "" << "";
     QTest::newRow("only point") << "." << "";
     QTest::newRow("infinity text") << "-inf" << "-inf";
+    // clang-format on
 }
 
 void ConversionsTest::zeroChopper_trimsOnlyFractionZeros()

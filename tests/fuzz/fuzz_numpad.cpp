@@ -16,13 +16,26 @@ namespace {
 using Key = void (Numpad::*)();
 
 const Key KEYS[] = {
-    &Numpad::press_0,         &Numpad::press_1,          &Numpad::press_2,
-    &Numpad::press_3,         &Numpad::press_4,          &Numpad::press_5,
-    &Numpad::press_6,         &Numpad::press_7,          &Numpad::press_8,
-    &Numpad::press_9,         &Numpad::press_period,     &Numpad::press_delete,
-    &Numpad::press_delete_all, &Numpad::press_sign,      &Numpad::press_plus,
-    &Numpad::press_minus,     &Numpad::press_indicator_left, &Numpad::press_indicator_right,
-    &Numpad::press_confirm_input, &Numpad::cursor_blink_update,
+    &Numpad::press_0,
+    &Numpad::press_1,
+    &Numpad::press_2,
+    &Numpad::press_3,
+    &Numpad::press_4,
+    &Numpad::press_5,
+    &Numpad::press_6,
+    &Numpad::press_7,
+    &Numpad::press_8,
+    &Numpad::press_9,
+    &Numpad::press_period,
+    &Numpad::press_delete,
+    &Numpad::press_delete_all,
+    &Numpad::press_sign,
+    &Numpad::press_plus,
+    &Numpad::press_minus,
+    &Numpad::press_indicator_left,
+    &Numpad::press_indicator_right,
+    &Numpad::press_confirm_input,
+    &Numpad::cursor_blink_update,
 };
 
 // Scales the program loads values with (Hz shown as MHz, W as W, percent, plain numbers).
@@ -68,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         value = 0;
 
     keypad.wasConfirmed = false;
-    keypad.numpad.load_value(&value, QStringLiteral("W"), options & 1, options & 2, SCALES[(options >> 2) % 4]);
+    keypad.numpad.load_value(&value, QStringLiteral("W"), options & 1, options & 2,
+                             SCALES[(options >> 2) % 4]);
     for (size_t i = header; i < size; ++i)
         (keypad.numpad.*KEYS[data[i] % (sizeof KEYS / sizeof KEYS[0])])();
     if (keypad.wasConfirmed && !std::isfinite(keypad.confirmed))

@@ -4,8 +4,8 @@
 // arrive whole, and a remote that goes leaves no half line and no backlog behind.
 #include "configfile.h"
 #include "consolecapture.h"
-#include "pseudoterminal.h"
 #include "passthrough.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 #include "transport.h"
 

@@ -290,8 +290,8 @@ private slots:
             << 0u << 0x01u << QByteArray("$ST,1,5,\r\n") << rfOn << 0u << 0x01u << 0u << true
             << QStringList{"error"} << allThree;
         QTest::newRow("only ASCII letters count as the keyword's in another case")
-            << 0u << 0u << QByteArray("$\xc5\xbfT,1,0,1\r\n") << rfOn << 0u << 0u << 0u << true << QStringList{}
-            << statusOnly;
+            << 0u << 0u << QByteArray("$\xc5\xbfT,1,0,1\r\n") << rfOn << 0u << 0u << 0u << true
+            << QStringList{} << statusOnly;
         QTest::newRow("an RF-state line without CR LF is passed over for a later one")
             << 0u << 0u << QByteArray("$ST,1,0,1\r\n") << QByteArray("$ECG,1,1 $ECG,1,00\r\n") << 0u << 0x01u
             << 0u << false << QStringList{"error", "rf"} << allThree;

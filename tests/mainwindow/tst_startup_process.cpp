@@ -6,8 +6,8 @@
 #include "programrun.h"
 #include "simulator.h"
 
-#include <QDeadlineTimer>
 #include "restoresequence.h"
+#include <QDeadlineTimer>
 
 #include <QtTest>
 
@@ -97,7 +97,8 @@ void TestStartupProcess::startup_sends_the_startup_sequence_in_order_data()
     // Safe reset, then the full restore: identity, RF off, firmware, board PA type, every setting, then
     // every read-back.
     QTest::newRow("defaults") << ""
-                              << QStringList{"$VER,1", "$RST,1", "$PATS,1,0", "$ERRC,1", "$ST,1", "$ERRC,1"} + defaultRestoreRequests()
+                              << QStringList{"$VER,1", "$RST,1", "$PATS,1,0", "$ERRC,1", "$ST,1", "$ERRC,1"} +
+                                     defaultRestoreRequests()
                               << QStringList{"PTG", "FWDS", "RFLS"};
     QTest::newRow("no reset at start-up")
         << "reset_on_startup = 0\n"

@@ -8,9 +8,9 @@
 #include "terminate.h"
 #include "ui_mainwindow.h"
 
+#include "restoresequence.h"
 #include <QCoreApplication>
 #include <QFile>
-#include "restoresequence.h"
 
 #include <QtTest>
 
@@ -293,8 +293,7 @@ void TestStartupWindow::restore_sends_what_the_configuration_asks_data()
     QTest::addColumn<QStringList>("present"); // request lines the start-up must send, in this order
     QTest::addColumn<QStringList>("absent");  // request keywords the start-up must not send
 
-    QTest::newRow("defaults") << ""
-                              << defaultRestoreRequests()
+    QTest::newRow("defaults") << "" << defaultRestoreRequests()
                               << QStringList{"PATS", "PTG", "FWDS", "RFLS", "FWDG", "RFLG"};
     QTest::newRow("configured values, clamped, go to the board")
         << "frequency_value = 2.6e9\nphase_value = 725\npower_watt_value = 0.5\nDLL_delay_ms = 12.9\n"

@@ -188,7 +188,8 @@ void FakeBoard::run()
             const QByteArray line = pending.left(end + 1);
             pending.remove(0, end + 1);
             for (const Piece &piece : replyFor(line)) {
-                const useconds_t delay = useconds_t(piece.delayMs) * 1000 + useconds_t(piece.delayMicroseconds);
+                const useconds_t delay =
+                    useconds_t(piece.delayMs) * 1000 + useconds_t(piece.delayMicroseconds);
                 if (delay > 0)
                     ::usleep(delay);
                 if (!piece.bytes.isEmpty())

@@ -13,7 +13,8 @@ class ModalBoxAcknowledger : public QObject
 {
     Q_OBJECT
 public:
-    struct Box {
+    struct Box
+    {
         QString title;
         QString text;
     };

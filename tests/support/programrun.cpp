@@ -68,8 +68,8 @@ bool ProgramRun::startXvfb()
         const int number = 100 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt) % 800);
         if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             continue;
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen",
-                                            "0", "1024x768x24"});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
         if (!xvfb.waitForStarted(5000))
             return false;
         const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
@@ -182,7 +182,8 @@ bool ProgramRun::acknowledgeBox(const QString &title, int timeoutMs)
     const QString pattern = "^" + QRegularExpression::escape(title) + "$";
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        const QStringList ids = xdotool({"search", "--onlyvisible", "--name", pattern}).split('\n', Qt::SkipEmptyParts);
+        const QStringList ids =
+            xdotool({"search", "--onlyvisible", "--name", pattern}).split('\n', Qt::SkipEmptyParts);
         if (!ids.isEmpty()) {
             const QString id = ids.last();
             xdotool({"windowfocus", "--sync", id});
