@@ -26,11 +26,8 @@ QString send(QSerialPort &serial, const char *keyword, const QString &channel, c
              bool output_to_console)
 {
     for (const QString &argument : arguments) {
-        if (argument.isNull()) {
-            const QString refusal = request(keyword, channel) + QLatin1String(NOT_SENT_TEXT);
-            qDebug().noquote() << refusal;
-            return refusal;
-        }
+        if (argument.isNull())
+            return notSentRefusal(keyword, channel);
     }
     return serialWriteRead(serial, request(keyword, channel, arguments), output_to_console);
 }
@@ -60,6 +57,13 @@ void readPower(QSerialPort &serial, const QString &channel, const char *keyword,
 }
 
 } // namespace
+
+QString notSentRefusal(const char *keyword, const QString &channel)
+{
+    const QString refusal = request(keyword, channel) + QLatin1String(NOT_SENT_TEXT);
+    qDebug().noquote() << refusal;
+    return refusal;
+}
 
 QString requestBool(bool value)
 {

@@ -18,6 +18,9 @@ QString requestG6(double value);    // six significant digits, Qt's 'g' form
 QString requestF1(double value);    // exactly one decimal
 
 inline constexpr const char *NOT_SENT_TEXT = ",not sent: value is not a finite number";
+// The refusal a command returns in place of a reply when an argument is not a finite number; also
+// written as a console line.
+QString notSentRefusal(const char *keyword, const QString &channel);
 
 // Set commands and actions.
 QString serial_setChannel(QSerialPort &serial, QString channel);

@@ -24,18 +24,6 @@ QString sweepRequest(const char *keyword, const QString &channel, double start, 
            QLatin1Char(',') + requestG6(power) + QLatin1String(",0");
 }
 
-// A sweep request with a value that is not a finite number is not sent, like any other command: the
-// caller gets the refusal in place of a reply and shows it as a failed sweep.
-bool refusedAsNotFinite(const QString &request, const char *keyword, const QString &channel, QString &refusal)
-{
-    if (!request.isNull())
-        return false;
-    refusal =
-        QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel + QLatin1String(NOT_SENT_TEXT);
-    qDebug().noquote() << refusal;
-    return true;
-}
-
 // The sweep writes without the write-read's drain: the request goes out as it is, plus "\n".
 void writeSweepRequest(QSerialPort &serial, const QString &request)
 {
@@ -86,9 +74,10 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
 {
     const QString request =
         sweepRequest("SWPD", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_dbm);
-    QString refusal;
-    if (refusedAsNotFinite(request, "SWPD", channel, refusal))
-        return refusal;
+    // A value that is not a finite number has no request text: the sweep is refused unsent, like any
+    // other command, and the caller shows the refusal as a failed sweep.
+    if (request.isNull())
+        return notSentRefusal("SWPD", channel);
     qDebug().noquote() << QStringLiteral("TX:\t") + request;
     writeSweepRequest(serial, request);
 
@@ -122,9 +111,10 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
 {
     const QString request =
         sweepRequest("SWP", channel, swpStartFrequency, swpStopFrequency, swpStepFrequency, swpPower_watt);
-    QString refusal;
-    if (refusedAsNotFinite(request, "SWP", channel, refusal))
-        return refusal;
+    // A value that is not a finite number has no request text: the sweep is refused unsent, like any
+    // other command, and the caller shows the refusal as a failed sweep.
+    if (request.isNull())
+        return notSentRefusal("SWP", channel);
     qDebug().noquote() << QStringLiteral("Sweep: ") + request;
     writeSweepRequest(serial, request);
 
