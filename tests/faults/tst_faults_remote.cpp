@@ -153,6 +153,17 @@ QByteArray askThrough(RemoteSide &remote, const QByteArray &request, int timeout
     }
     return reply;
 }
+
+// The remote side of a mode (1 USB, 2 TCP), with the configuration lines that name it appended.
+std::unique_ptr<RemoteSide> makeRemote(int mode, QString &remoteConfig)
+{
+    if (mode != 1)
+        return std::make_unique<TcpRemote>();
+    auto usb = std::make_unique<UsbRemote>();
+    if (usb->cable.isOpen())
+        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
+    return usb;
+}
 } // namespace
 
 class TestFaultsRemote : public QObject
@@ -193,17 +204,11 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
 
     SimulatorProcess board;
     QVERIFY(board.start());
-    std::unique_ptr<RemoteSide> remote;
     // RF comes on at start-up; entering remote mode through the Settings page switches it off.
     QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    if (mode == 1) {
-        auto usb = std::make_unique<UsbRemote>();
-        QVERIFY(usb->cable.isOpen());
-        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
-        remote = std::move(usb);
-    } else {
-        remote = std::make_unique<TcpRemote>();
-    }
+    std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    if (mode == 1)
+        QVERIFY(static_cast<UsbRemote &>(*remote).cable.isOpen());
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
     QVERIFY(run.start());
@@ -303,16 +308,10 @@ void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropp
     QFETCH(int, mode);
     SimulatorProcess board;
     QVERIFY(board.start());
-    std::unique_ptr<RemoteSide> remote;
     QString remoteConfig = QStringLiteral("remote_command_mode = %1\n").arg(mode);
-    if (mode == 1) {
-        auto usb = std::make_unique<UsbRemote>();
-        QVERIFY(usb->cable.isOpen());
-        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
-        remote = std::move(usb);
-    } else {
-        remote = std::make_unique<TcpRemote>();
-    }
+    std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    if (mode == 1)
+        QVERIFY(static_cast<UsbRemote &>(*remote).cable.isOpen());
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
     QVERIFY(run.start());
