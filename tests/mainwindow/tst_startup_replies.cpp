@@ -6,53 +6,10 @@
 #include "mainwindow.h"
 #include "members.h"
 #include "ui_mainwindow.h"
+#include "windowreadbacks.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-#include <functional>
-
-namespace {
-
-using Parser = std::function<void(MainWindow &)>;
-
-const QMap<QString, Parser> &parsers()
-{
-    static const QMap<QString, Parser> table = {
-        {"FCG", [](MainWindow &w) { w.FCG_parser(true); }},
-        {"PCG", [](MainWindow &w) { w.PCG_parser(); }},
-        {"ECG", [](MainWindow &w) { w.ECG_parser(true); }},
-        {"GCG", [](MainWindow &w) { w.GCG_parser(true); }},
-        {"MCG", [](MainWindow &w) { w.MCG_parser(true); }},
-        {"PWRSGDG", [](MainWindow &w) { w.PWRSGDG_parser(); }},
-        {"PTG", [](MainWindow &w) { w.PTG_parser(true); }},
-        {"PWRG", [](MainWindow &w) { w.PWRG_parser(); }},
-        {"PWRDG", [](MainWindow &w) { w.PWRDG_parser(); }},
-        {"FWDG", [](MainWindow &w) { w.FWDG_parser(); }},
-        {"RFLG", [](MainWindow &w) { w.RFLG_parser(); }},
-        {"PATG", [](MainWindow &w) { w.PATG_parser(); }},
-        {"CSG", [](MainWindow &w) { w.CSG_parser(); }},
-        {"ST", [](MainWindow &w) { w.ST_parser(true); }},
-        {"VER", [](MainWindow &w) { w.VER_parser(); }},
-        {"DLCG", [](MainWindow &w) { w.DLL_DLCG_parser(); }},
-        {"DLEG", [](MainWindow &w) { w.DLL_DLEG_parser(); }},
-        {"ALCG", [](MainWindow &w) { w.ALL_ALCG_parser(); }},
-        {"ALEG", [](MainWindow &w) { w.ALL_ALEG_parser(); }},
-        {"DCG frequency", [](MainWindow &w) { w.PWM_DCG_frequency_parser(); }},
-        {"DCG trigger", [](MainWindow &w) { w.PWM_DCG_PWM_trig_parser(); }},
-        {"DCG duty cycle", [](MainWindow &w) { w.PWM_DCG_duty_cycle_parser(); }},
-        {"DCG all", [](MainWindow &w) { w.PWM_DCG_parser(); }},
-    };
-    return table;
-}
-
-// The keyword a parser sends ("DCG frequency" sends "$DCG").
-QString queryKeyword(const QString &parser)
-{
-    return parser.section(' ', 0, 0);
-}
-
-} // namespace
 
 class TestStartupReplies : public QObject
 {
@@ -423,12 +380,14 @@ void TestStartupReplies::parser_stores_only_what_a_matching_reply_holds()
     bw.board->clearRequests();
 
     presetMembers(w, preset);
-    bw.board->queueReply(queryKeyword(parser), reply);
-    parsers().value(parser)(w);
+    const WindowReadBack *readBack = findWindowReadBack(qPrintable(parser));
+    QVERIFY2(readBack, qPrintable(parser));
+    const QString keyword = QString::fromLatin1(readBack->keyword);
+    bw.board->queueReply(keyword, reply);
+    readBack->parse(w);
 
     const QStringList sent = bw.board->requests();
-    QVERIFY2(!sent.isEmpty() && sent.first() == "$" + queryKeyword(parser) + ",1",
-             qPrintable(sent.join(" | ")));
+    QVERIFY2(!sent.isEmpty() && sent.first() == "$" + keyword + ",1", qPrintable(sent.join(" | ")));
     compareMembers(w, expected);
 }
 
