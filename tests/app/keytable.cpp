@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 const QVector<KeyCase> &allKeyCases()
 {
     // One row per key, kept on one line each so the table reads as a table.
@@ -131,4 +134,15 @@ const QVector<KeyCase> &allKeyCases()
     };
     // clang-format on
     return cases;
+}
+
+bool sameKeyValue(const QVariant &actual, const QVariant &expected)
+{
+    if (actual.userType() != expected.userType())
+        return false;
+    if (expected.userType() == QMetaType::Double) {
+        const double a = actual.toDouble(), e = expected.toDouble();
+        return std::fabs(a - e) <= 1e-9 * std::max(1.0, std::fabs(e));
+    }
+    return actual == expected;
 }

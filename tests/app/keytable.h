@@ -22,4 +22,8 @@ struct KeyCase
 
 const QVector<KeyCase> &allKeyCases();
 
+// A getter's answer against the expected value: same type, and doubles equal to a relative 1e-9 (a
+// default written in decimal need not round-trip exactly).
+bool sameKeyValue(const QVariant &actual, const QVariant &expected);
+
 #endif // KEYTABLE_H

@@ -5,8 +5,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
-
 namespace {
 
 // A configuration file with the given bytes, kept for the life of the fixture.
@@ -24,17 +22,6 @@ public:
 private:
     QTemporaryDir dir;
 };
-
-bool sameValue(const QVariant &actual, const QVariant &expected)
-{
-    if (actual.userType() != expected.userType())
-        return false;
-    if (expected.userType() == QMetaType::Double) {
-        const double a = actual.toDouble(), e = expected.toDouble();
-        return std::fabs(a - e) <= 1e-9 * std::max(1.0, std::fabs(e));
-    }
-    return actual == expected;
-}
 
 } // namespace
 
@@ -75,7 +62,7 @@ void ConfigHandlerTest::everyKey_answersItsBuiltInDefaultWhenAbsent()
     const ConfigFile file("# only comments here\n\t# and here\n\n");
     ConfigHandler config(file.path());
     const QVariant actual = key.read(config);
-    QVERIFY2(sameValue(actual, key.builtIn),
+    QVERIFY2(sameKeyValue(actual, key.builtIn),
              qPrintable(QString("got %1 (%2), want %3 (%4)")
                             .arg(actual.toString(), actual.typeName(), key.builtIn.toString(),
                                  key.builtIn.typeName())));
@@ -93,10 +80,10 @@ void ConfigHandlerTest::everyKey_answersTheConfiguredValue()
     const ConfigFile file(QByteArray(key.fileKey) + " = " + key.configuredText + "\n");
     ConfigHandler config(file.path());
     const QVariant actual = key.read(config);
-    QVERIFY2(sameValue(actual, key.configured),
+    QVERIFY2(sameKeyValue(actual, key.configured),
              qPrintable(QString("got %1, want %2").arg(actual.toString(), key.configured.toString())));
     // Asking twice gives the same answer: getters refresh from the map, never drift.
-    QVERIFY(sameValue(key.read(config), key.configured));
+    QVERIFY(sameKeyValue(key.read(config), key.configured));
 }
 
 void ConfigHandlerTest::lineKinds_storeOrDropAsWritten_data()
@@ -231,7 +218,7 @@ void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero()
     ConfigHandler config(file.path());
     for (const KeyCase &key : allKeyCases()) {
         if (getter == key.getter) {
-            QVERIFY2(sameValue(key.read(config), expected), qPrintable(key.read(config).toString()));
+            QVERIFY2(sameKeyValue(key.read(config), expected), qPrintable(key.read(config).toString()));
             return;
         }
     }

@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
-
 namespace {
 
 // Written in the sample instead of a value where the default depends on where rf-control is installed.
@@ -75,17 +73,6 @@ QList<SampleLine> sampleLines()
         lines.append({m.captured(2), m.captured(3), commented, i + 1});
     }
     return lines;
-}
-
-bool sameValue(const QVariant &actual, const QVariant &expected)
-{
-    if (actual.userType() != expected.userType())
-        return false;
-    if (expected.userType() == QMetaType::Double) {
-        const double a = actual.toDouble(), e = expected.toDouble();
-        return std::fabs(a - e) <= 1e-9 * std::max(1.0, std::fabs(e));
-    }
-    return actual == expected;
 }
 
 QStringList capturedMessages;
@@ -157,7 +144,7 @@ void SampleConfigTest::sample_statesEveryBuiltInDefault()
     QVERIFY2(QFile::exists(samplePath()), qPrintable(samplePath()));
     ConfigHandler sample(samplePath());
     const QVariant read = key.read(sample);
-    QVERIFY2(sameValue(read, key.builtIn),
+    QVERIFY2(sameKeyValue(read, key.builtIn),
              qPrintable(QString("line %1: %2 = %3 reads as %4, the default is %5")
                             .arg(line.number)
                             .arg(key.fileKey)
