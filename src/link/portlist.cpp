@@ -63,7 +63,12 @@ std::optional<SerialPortRecord> findConfiguredPort(const QString &name)
     if (name.isEmpty())
         return std::nullopt;
     const QString location = systemLocationOf(name);
-    const QList<SerialPortRecord> ports = availableSerialPorts();
+    // The system lists its serial ports by their device nodes, all in /dev: a name that resolves
+    // elsewhere (a pseudo-terminal's link in a folder of its own) cannot be among them, so the
+    // listing, a walk of the system's device database, is skipped for it. An installed lister is
+    // always asked: it may list anything.
+    const bool listable = installedLister() || location.startsWith(QLatin1String("/dev/"));
+    const QList<SerialPortRecord> ports = listable ? availableSerialPorts() : QList<SerialPortRecord>();
     for (const SerialPortRecord &port : ports)
         if (port.portName == name || port.systemLocation == name || port.systemLocation == location)
             return port;

@@ -52,7 +52,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     // The style sheet beside the executable (a missing file gives no style) goes on the window before
     // the form is built: every widget is then polished once, with it. Set after the form, as the last
     // steps of the construction, it would polish every widget a second time (the form's pages are
-    // polished while they are built); the sheet reaches the same widgets either way.
+    // polished while they are built); the sheet reaches the same widgets either way. The pages not shown
+    // at start are polished with the rest at the first show: the stacked widgets take their size from
+    // every page, so a page polished later could change the laid-out window.
     setStyleSheet(readTheme());
     // The form; this also binds the on_<object>_<signal> slots by name.
     ui->setupUi(this);
