@@ -137,6 +137,17 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     writeToBoard(output_UART, input_rx.toUtf8(), state);
     if (!input_rx.isEmpty())
         state.boardLineOpen = !input_rx.endsWith(QLatin1Char('\n'));
+
+    // Text the board port took at once has no bytesWritten to resume this direction: what the remote
+    // still holds is passed on now, each read with its console line, until the port queues some (its
+    // report then resumes) or nothing is left. The remote's buffer does not grow meanwhile, so this ends.
+    while (!state.boardWritesQueued && input_UART.bytesAvailable() > 0) {
+        const QString more = readRelayText(input_UART, RELAY_HOLD_BYTES, state.toBoard());
+        qDebug().noquote() << QStringLiteral("inputRX: ") + more + QLatin1Char('\n');
+        writeToBoard(output_UART, more.toUtf8(), state);
+        if (!more.isEmpty())
+            state.boardLineOpen = !more.endsWith(QLatin1Char('\n'));
+    }
 }
 
 void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state,
