@@ -6,6 +6,19 @@
 #include <QDebug>
 #include <QTextCodec>
 
+#include <cerrno>
+#include <unistd.h>
+
+// Taking more of the board's output in one pass, and writing remote text to the board at once, is done
+// on the port's descriptor, not through QSerialPort's waits. Qt 5's port acts on readiness its event
+// loop polled before the pass: a read or write made by a wait (waitForReadyRead(0),
+// waitForBytesWritten(0), flush()) outside the port's own notification leaves that stale notification
+// to read an empty descriptor or write a full pseudo-terminal later in the same turn, and the EAGAIN
+// becomes a read or resource error (the program would close the board port). Reads and writes of our
+// own treat EAGAIN as "nothing now" and touch none of the port's state; they are made only where the
+// port's own notification cannot follow stale: reads from inside its readyRead, writes while its write
+// side is idle (then its write notification was not among those polled).
+
 namespace {
 
 std::unique_ptr<QTextDecoder> utf8Decoder()
@@ -20,6 +33,53 @@ QString readRelayText(QIODevice &device, qint64 maxBytes, QTextDecoder &decoder)
 {
     const QByteArray bytes = device.read(maxBytes);
     return decoder.toUnicode(bytes.constData(), bytes.size());
+}
+
+// One chunk waiting on the board port, at most its read buffer, read from its descriptor; empty when
+// nothing waits. A failing descriptor is left to the port's own read notification, which reports it.
+QByteArray readWaitingChunk(QSerialPort &port)
+{
+    QByteArray chunk(int(port.readBufferSize() > 0 ? port.readBufferSize() : SG_READ_BUFFER_SIZE),
+                     Qt::Uninitialized);
+    ssize_t n;
+    do {
+        n = ::read(port.handle(), chunk.data(), size_t(chunk.size()));
+    } while (n < 0 && errno == EINTR);
+    chunk.truncate(n > 0 ? int(n) : 0);
+    return chunk;
+}
+
+// Writes to the board port: straight to its descriptor, as far as it takes them, while the port's own
+// write side is idle; the rest (all of it while the port is busy, so the order holds) through the port,
+// which writes it when there is room and reports it with bytesWritten. A descriptor that fails leaves
+// its bytes to the port too, which reports the error.
+void writeToBoard(QSerialPort &port, const QByteArray &bytes, PassThroughState &state)
+{
+    qint64 written = 0;
+    if (!state.boardWritesQueued && port.bytesToWrite() == 0) {
+        while (written < bytes.size()) {
+            const ssize_t n =
+                ::write(port.handle(), bytes.constData() + written, size_t(bytes.size() - written));
+            if (n > 0)
+                written += n;
+            else if (n < 0 && errno == EINTR)
+                continue;
+            else
+                break;
+        }
+    }
+    if (written < bytes.size()) {
+        port.write(bytes.constData() + written, bytes.size() - written);
+        state.boardWritesQueued = true;
+    }
+}
+
+// One chunk of the board's output to the remote side, with its console line.
+void passBoardChunk(QIODevice &remote, const QByteArray &bytes, PassThroughState &state)
+{
+    const QString output_rx = state.toRemote().toUnicode(bytes.constData(), bytes.size());
+    qDebug().noquote() << QStringLiteral("outputRX: ") + output_rx + QLatin1Char('\n');
+    writeUnframedText(remote, output_rx);
 }
 
 // What a remote side still holds to write. A TCP socket whose peer has gone is closed and its
@@ -55,6 +115,8 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     if (portFault) {
         qDebug().noquote() << output_UART.error() << output_UART.errorString();
         output_UART.close();
+        // Closed, the port has nothing queued and no report to come.
+        state.boardWritesQueued = false;
         if (!output_UART.open(QIODevice::ReadWrite)) {
             const QList<SerialPortRecord> ports = serial_get_HALQ_port_quiet();
             if (!ports.isEmpty()) {
@@ -72,20 +134,51 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
                            << output_UART.portName();
         return;
     }
-    writeUnframedText(output_UART, input_rx);
+    writeToBoard(output_UART, input_rx.toUtf8(), state);
     if (!input_rx.isEmpty())
         state.boardLineOpen = !input_rx.endsWith(QLatin1Char('\n'));
+
+    // Text the board port took at once has no bytesWritten to resume this direction: what the remote
+    // still holds is passed on now, each read with its console line, until the port queues some (its
+    // report then resumes) or nothing is left. The remote's buffer does not grow meanwhile, so this ends.
+    while (!state.boardWritesQueued && input_UART.bytesAvailable() > 0) {
+        const QString more = readRelayText(input_UART, RELAY_HOLD_BYTES, state.toBoard());
+        qDebug().noquote() << QStringLiteral("inputRX: ") + more + QLatin1Char('\n');
+        writeToBoard(output_UART, more.toUtf8(), state);
+        if (!more.isEmpty())
+            state.boardLineOpen = !more.endsWith(QLatin1Char('\n'));
+    }
 }
 
-void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state)
+void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state,
+                        BoardOutput output)
 {
     // Back-pressure as above: the board's output waits in the board port's bounded read buffer.
     const qint64 held = remoteBacklog(input_UART);
     if (held >= RELAY_HOLD_BYTES)
         return;
-    const QString output_rx = readRelayText(output_UART, RELAY_HOLD_BYTES - held, state.toRemote());
-    qDebug().noquote() << QStringLiteral("outputRX: ") + output_rx + QLatin1Char('\n');
-    writeUnframedText(input_UART, output_rx);
+    passBoardChunk(input_UART, output_UART.read(RELAY_HOLD_BYTES - held), state);
+
+    // More waiting on the port is taken in this pass, not one chunk per event-loop turn; only once the
+    // port's own buffer is empty (the order holds) and never from inside a wait of ours on the port,
+    // whose read notification may then still be due in this turn.
+    if (output != BoardOutput::waiting || state.boardWaitInProgress || !output_UART.isOpen() ||
+        output_UART.bytesAvailable() > 0)
+        return;
+    for (int chunks = 1; chunks < RELAY_BOARD_CHUNKS_PER_PASS && remoteBacklog(input_UART) < RELAY_HOLD_BYTES;
+         ++chunks) {
+        const QByteArray bytes = readWaitingChunk(output_UART);
+        if (bytes.isEmpty())
+            return;
+        passBoardChunk(input_UART, bytes, state);
+    }
+}
+
+void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state)
+{
+    // The report comes before the port looks at its queue again: with nothing queued it stops writing.
+    if (output_UART.bytesToWrite() == 0)
+        state.boardWritesQueued = false;
 }
 
 void endRemoteSession(QSerialPort &output_UART, PassThroughState &state)
@@ -100,7 +193,10 @@ void endRemoteSession(QSerialPort &output_UART, PassThroughState &state)
         // Part of the discarded text may have reached the board already, so its line is ended too.
         if (state.boardLineOpen || discarded > 0) {
             output_UART.write("\n");
+            state.boardWaitInProgress = true;
             output_UART.waitForBytesWritten(SG_WRITE_WAIT_MS);
+            state.boardWaitInProgress = false;
+            state.boardWritesQueued = true;
         }
     }
     state.reset();

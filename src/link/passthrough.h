@@ -15,6 +15,12 @@
 // and nothing is dropped. A few kilobytes are a third of a second of the board's 115200 baud.
 constexpr qint64 RELAY_HOLD_BYTES = 4096;
 
+// Most chunks of the board's output one pass of the board-to-remote direction takes (each one read of at
+// most the board port's read buffer, with its console line), so a board that floods its port cannot keep
+// the event loop from the other side, the operator's screen and the timers. 64 chunks of 63 bytes are
+// about one RELAY_HOLD_BYTES.
+constexpr int RELAY_BOARD_CHUNKS_PER_PASS = 64;
+
 // What the remote pass-through keeps between calls: a UTF-8 decoder per direction, which holds a
 // character cut by a read until its remaining bytes arrive (invalid bytes still become replacement
 // characters, as before), and whether the text last passed to the board left a line open.
@@ -27,6 +33,13 @@ public:
     QTextDecoder &toBoard() { return *toBoardDecoder; }
     QTextDecoder &toRemote() { return *toRemoteDecoder; }
     bool boardLineOpen = false;
+    // Whether the board port's own write side may still be busy: bytes queued in it, or the report
+    // (bytesWritten) of bytes it wrote still to come. While it is, the pass-through writes through the
+    // port only; see boardPortWritten.
+    bool boardWritesQueued = false;
+    // Set while the pass-through itself waits on the board port (its readyRead can then be raised
+    // from inside the wait).
+    bool boardWaitInProgress = false;
 
 private:
     std::unique_ptr<QTextDecoder> toBoardDecoder;
@@ -36,13 +49,27 @@ private:
 // Remote side to board: passes what is readable on input_UART to the board port unframed, reopening
 // the board port (and searching for it) first when it reports an error. Reads nothing while the board
 // port holds RELAY_HOLD_BYTES to write, and at most what tops it up to that; the caller calls again
-// when the board port has written (bytesWritten).
+// when the board port has written (bytesWritten, then boardPortWritten).
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
+
+// How much of the board's output one call of serial_RCM_Receive passes on.
+enum class BoardOutput {
+    // What the board port holds read (one read, at most its read buffer).
+    buffered,
+    // That, then further chunks waiting on the port, each read and logged on its own, up to
+    // RELAY_BOARD_CHUNKS_PER_PASS. Only from the board port's readyRead as the event loop delivers it.
+    waiting,
+};
 
 // Board to remote side: passes what is readable on the board port to input_UART unframed, bounded in
 // the same way by what input_UART holds to write. A remote side that is not open holds nothing, so
 // the board's output is read and dropped.
-void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
+void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state,
+                        BoardOutput output = BoardOutput::buffered);
+
+// To be called from the board port's bytesWritten, after passing on what waited for room: once the port
+// has nothing left to write, its write side falls idle, and the next remote text may go out at once.
+void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state);
 
 // The remote side went away (or another took its place): what it sent and the board has not taken
 // yet is discarded, and a line it left open is ended with "\n", so the next remote's text does not

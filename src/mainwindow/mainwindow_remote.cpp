@@ -410,9 +410,11 @@ void MainWindow::UART_RCM_Pass()
     serial_RCM_Transmit(RCM_port, SG_port, remote_relay);
 }
 
+// The board port's readyRead: what it holds and what else waits on it, a bounded pass (see
+// serial_RCM_Receive).
 void MainWindow::UART_RCM_Return()
 {
-    serial_RCM_Receive(RCM_port, SG_port, remote_relay);
+    serial_RCM_Receive(RCM_port, SG_port, remote_relay, BoardOutput::waiting);
 }
 
 void MainWindow::TCP_RCM_Pass()
@@ -422,7 +424,7 @@ void MainWindow::TCP_RCM_Pass()
 
 void MainWindow::TCP_RCM_Return()
 {
-    serial_RCM_Receive(*tcpSocket, SG_port, remote_relay);
+    serial_RCM_Receive(*tcpSocket, SG_port, remote_relay, BoardOutput::waiting);
     // The board's output goes to the client now, not on the socket's next write notification (one
     // event-loop turn less per pass). flush() does not block, and does nothing on a socket that has
     // gone. Serial ports are not flushed so: QSerialPort takes a refused write (EAGAIN on a full pty)
@@ -431,24 +433,30 @@ void MainWindow::TCP_RCM_Return()
 }
 
 // Text left waiting on the remote side (no new readyRead will come for it) is passed on once the
-// board port has room again.
+// board port has room again. Written from inside the port's own write report, it goes through the
+// port (which writes it straight after), never past it.
 void MainWindow::relay_board_drained()
 {
-    if (SG_port.bytesToWrite() >= RELAY_HOLD_BYTES)
-        return;
-    if (remote_command_mode == remote_mode_tcp && tcpSocket && tcpSocket->bytesAvailable() > 0)
-        TCP_RCM_Pass();
-    else if (remote_command_mode == remote_mode_usb && RCM_port.isOpen() && RCM_port.bytesAvailable() > 0)
-        UART_RCM_Pass();
+    if (SG_port.bytesToWrite() < RELAY_HOLD_BYTES) {
+        if (remote_command_mode == remote_mode_tcp && tcpSocket && tcpSocket->bytesAvailable() > 0)
+            TCP_RCM_Pass();
+        else if (remote_command_mode == remote_mode_usb && RCM_port.isOpen() && RCM_port.bytesAvailable() > 0)
+            UART_RCM_Pass();
+    }
+    boardPortWritten(SG_port, remote_relay);
 }
 
-// Likewise the board's output once the remote side has room again.
+// Likewise the board's output once the remote side has room again: only what the board port holds
+// read, since this is no readyRead of the board port (its own read notification may still be due in
+// this event-loop turn, and must find the rest).
 void MainWindow::relay_remote_drained()
 {
     if (SG_port.bytesAvailable() == 0)
         return;
-    if (sender() == tcpSocket && remote_command_mode == remote_mode_tcp)
-        TCP_RCM_Return();
-    else if (sender() == &RCM_port && remote_command_mode == remote_mode_usb)
-        UART_RCM_Return();
+    if (sender() == tcpSocket && remote_command_mode == remote_mode_tcp) {
+        serial_RCM_Receive(*tcpSocket, SG_port, remote_relay, BoardOutput::buffered);
+        tcpSocket->flush();
+    } else if (sender() == &RCM_port && remote_command_mode == remote_mode_usb) {
+        serial_RCM_Receive(RCM_port, SG_port, remote_relay, BoardOutput::buffered);
+    }
 }

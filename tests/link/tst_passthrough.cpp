@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -82,6 +83,12 @@ public:
         return collected;
     }
     bool ready() const { return accepted != nullptr; }
+    // What has arrived at the client so far, without waiting.
+    QByteArray takeReceived()
+    {
+        received += client.readAll();
+        return std::exchange(received, QByteArray());
+    }
 
 private:
     QTcpServer server;
@@ -104,6 +111,41 @@ void connectPassThrough(QIODevice &remote, QSerialPort &board, QObject &context,
                      [&] { serial_RCM_Transmit(remote, board, state); });
     QObject::connect(&board, &QIODevice::readyRead, &context,
                      [&] { serial_RCM_Receive(remote, board, state); });
+}
+
+// Wires both directions as remote command mode does under load: the board port's readyRead takes the
+// board's waiting output in one pass, and each direction paused for a full share resumes when the
+// other side has written.
+void connectRelay(QTcpSocket &remote, QSerialPort &board, QObject &context, PassThroughState &state)
+{
+    QObject::connect(&remote, &QIODevice::readyRead, &context,
+                     [&] { serial_RCM_Transmit(remote, board, state); });
+    QObject::connect(&board, &QIODevice::readyRead, &context, [&] {
+        serial_RCM_Receive(remote, board, state, BoardOutput::waiting);
+        remote.flush();
+    });
+    QObject::connect(&board, &QIODevice::bytesWritten, &context, [&] {
+        if (board.bytesToWrite() < RELAY_HOLD_BYTES && remote.bytesAvailable() > 0)
+            serial_RCM_Transmit(remote, board, state);
+        boardPortWritten(board, state);
+    });
+    QObject::connect(&remote, &QIODevice::bytesWritten, &context, [&] {
+        if (board.bytesAvailable() > 0) {
+            serial_RCM_Receive(remote, board, state, BoardOutput::buffered);
+            remote.flush();
+        }
+    });
+}
+
+// Numbered lines, so a byte lost, doubled or out of place shows where.
+QByteArray numberedLines(const QByteArray &tag, int bytes)
+{
+    QByteArray text;
+    for (int n = 0; text.size() < bytes; ++n)
+        text +=
+            tag + QByteArray::number(n).rightJustified(8, '0') + ",0123456789abcdefghijklmnopqrstuvwxyz\r\n";
+    text.truncate(bytes);
+    return text;
 }
 
 } // namespace
@@ -356,6 +398,67 @@ private slots:
                  fault ? 1 : 0);
         if (fault)
             QCOMPARE(boardPort.error(), QSerialPort::NoError);
+    }
+
+    // Both ways flooded at once while the board reads nothing for a while: the pseudo-terminal and the
+    // board port's buffer fill up, the remote's text waits, and the board floods its output meanwhile.
+    // Writing to the board at once must not make the port take the full terminal for an error (it
+    // would be closed); every read of the board is at most its read buffer; once the board reads
+    // again, everything has passed both ways, whole and in order.
+    void floodBothWaysWithAStalledBoardKeepsThePortOpenAndTheOrder()
+    {
+        constexpr int floodBytes = 256 * 1024;
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        auto &socket = static_cast<QTcpSocket &>(remote.device());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QList<QSerialPort::SerialPortError> portErrors;
+        QObject::connect(&boardPort, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
+            if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError)
+                portErrors << error;
+        });
+        QObject context;
+        PassThroughState state;
+        connectRelay(socket, boardPort, context, state);
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
+
+        const QByteArray toBoard = numberedLines("$R", floodBytes);
+        const QByteArray toRemote = numberedLines("$B", floodBytes);
+        remote.send(toBoard);
+        // The board's writes wait for room, so they run beside the event loop.
+        std::thread boardSends([&] { board.write(toRemote, 30000); });
+        QByteArray atBoard, atRemote;
+        QElapsedTimer clock;
+        clock.start();
+        while ((atBoard.size() < toBoard.size() || atRemote.size() < toRemote.size()) &&
+               clock.elapsed() < 30000 && boardPort.isOpen() && portErrors.isEmpty()) {
+            QCoreApplication::processEvents();
+            if (clock.elapsed() > 500) // the board stalls first
+                atBoard += board.readAvailable(1);
+            atRemote += remote.takeReceived();
+        }
+        boardSends.join();
+
+        QVERIFY2(portErrors.isEmpty(), QTest::toString(portErrors.value(0)));
+        QVERIFY(boardPort.isOpen());
+        QCOMPARE(atBoard.size(), toBoard.size());
+        QVERIFY(atBoard == toBoard);
+        QCOMPARE(atRemote.size(), toRemote.size());
+        QVERIFY(atRemote == toRemote);
+        // Every chunk read from the board has its console line and is at most the read buffer.
+        QByteArray logged;
+        for (const QString &line : capture.lines()) {
+            if (!line.startsWith(QLatin1String("outputRX: ")))
+                continue;
+            const QByteArray chunk = line.mid(10).chopped(1).toUtf8();
+            QVERIFY2(chunk.size() <= SG_READ_BUFFER_SIZE, chunk.constData());
+            logged += chunk;
+        }
+        QVERIFY(logged == toRemote);
     }
 
     void boardThatIsGoneLeavesThePortClosedAndQuiet()
