@@ -5,6 +5,7 @@
 // `flock /tmp/rfc-tcp9001.lock`:
 //
 //   bench_program startup | tick | idle | remote | sweep | memory | all
+//   bench_program sweep-count   (the sweeps counted in instructions; `sweep` runs it under callgrind)
 //   bench_program floor <link> <rounds> <request>...   (the plain-serial reference, see runFloor)
 
 #include "benchreport.h"
@@ -39,6 +40,8 @@
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
 #define CALLGRIND_DUMP_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define CALLGRIND_TOGGLE_COLLECT
 #endif
 
 #include <algorithm>
@@ -773,17 +776,42 @@ struct SweepConsole
     bool transferEnded = false;
     double endWall = 0; // ns on `clock`
     double endCpu = 0;
+    qint64 endReads = 0;
     QElapsedTimer clock;
+    // Under callgrind (`sweep-count`): the name of the dump that ends the transfer, empty when timing.
+    QByteArray transferDump;
 } *sweepConsole = nullptr;
+
+// Read system calls of this process so far ("syscr" of /proc/self/io). During a sweep's transfer they
+// are the board port's reads, one per chunk: the count says how many chunks the reply came in.
+qint64 readCalls()
+{
+    QFile file(QStringLiteral("/proc/self/io"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
 
 void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     if (!sweepConsole)
         return;
     if (!sweepConsole->transferEnded && text.startsWith(QLatin1String("RX:\t"))) {
+        // Under callgrind the bench's own look at the clocks and the read count is left uncounted.
+        const bool counting = !sweepConsole->transferDump.isEmpty();
+        if (counting) {
+            CALLGRIND_DUMP_STATS_AT(sweepConsole->transferDump.constData());
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         sweepConsole->endCpu = threadCpuMs();
         sweepConsole->endWall = sweepConsole->clock.nsecsElapsed();
+        sweepConsole->endReads = readCalls();
         sweepConsole->transferEnded = true;
+        if (counting)
+            CALLGRIND_TOGGLE_COLLECT;
     }
     sweepConsole->file.write(text.toUtf8() + '\n');
 }
@@ -791,37 +819,89 @@ void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 struct SweepTimes
 {
     double transferWall = 0, transferCpu = 0, parseCpu = 0, plotCpu = 0, totalCpu = 0;
-    qint64 replyBytes = 0;
+    qint64 replyBytes = 0, reads = 0;
 };
 
-SweepTimes timeSweep(MainWindow &w, int points)
+// The window of the sweep figures: the real MainWindow against sgsim with no gap between sweep lines, its
+// console going to a file, the graph page shown.
+class SweepBench
 {
-    w.settings.SWP_start_freq = 2.4e9;
-    w.settings.SWP_step_freq = 100e6 / (points - 1);
-    w.settings.SWP_stop_freq = w.settings.SWP_start_freq + w.settings.SWP_step_freq * (points - 1);
-    SweepTimes t;
-    sweepConsole->transferEnded = false;
-    sweepConsole->clock.start();
-    const double cpu0 = threadCpuMs();
-    if (w.SWP_run_sweep() != 0)
-        qFatal("sweep of %d points failed", points);
-    const double cpu1 = threadCpuMs();
-    if (!sweepConsole->transferEnded)
-        qFatal("the sweep wrote no \"RX:\" line");
-    w.SWP_draw_plot();
-    // The plot's paint runs from the event loop; it is part of showing the sweep.
-    QCoreApplication::processEvents();
-    const double cpu2 = threadCpuMs();
-    if (w.SWP_freq_data.size() != points)
-        qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
-    t.transferWall = sweepConsole->endWall / 1e6;
-    t.transferCpu = sweepConsole->endCpu - cpu0;
-    t.parseCpu = cpu1 - sweepConsole->endCpu;
-    t.plotCpu = cpu2 - cpu1;
-    t.totalCpu = cpu2 - cpu0;
-    t.replyBytes = w.SWP_raw_data.toUtf8().size();
-    return t;
-}
+public:
+    SweepBench()
+    {
+        console.file.setFileName(dir.filePath("console.txt"));
+        console.file.open(QIODevice::WriteOnly);
+        sweepConsole = &console;
+        qInstallMessageHandler(sweepMessage);
+        // The point cap fits the largest sweep: the transfer's overall bound is derived from it.
+        if (!sw.start(QString("SWP_maximum_measure_points = 2001\n"), {"--do", "sweep-point-ms 0"}))
+            qFatal("sgsim did not start");
+        w().readings_timer->stop();
+        w().show();
+        w().ui->stackedWidget_3->setCurrentWidget(w().ui->Sweep_graph_page);
+        QCoreApplication::processEvents();
+    }
+    ~SweepBench()
+    {
+        sweepConsole = nullptr;
+        qInstallMessageHandler(nullptr);
+    }
+    MainWindow &w() { return *sw.window; }
+
+    // One sweep, shown. Under callgrind (`countAs` set) each of its three parts ends in a dump named
+    // "<part> <countAs>", and only the sweep itself is counted.
+    SweepTimes run(int points, const QByteArray &countAs = QByteArray())
+    {
+        MainWindow &w = this->w();
+        w.settings.SWP_start_freq = 2.4e9;
+        w.settings.SWP_step_freq = 100e6 / (points - 1);
+        w.settings.SWP_stop_freq = w.settings.SWP_start_freq + w.settings.SWP_step_freq * (points - 1);
+        SweepTimes t;
+        console.transferEnded = false;
+        console.transferDump = countAs.isEmpty() ? QByteArray() : "transfer " + countAs;
+        const qint64 reads0 = readCalls();
+        console.clock.start();
+        const double cpu0 = threadCpuMs();
+        if (!countAs.isEmpty()) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+        }
+        if (w.SWP_run_sweep() != 0)
+            qFatal("sweep of %d points failed", points);
+        if (!countAs.isEmpty())
+            CALLGRIND_DUMP_STATS_AT(QByteArray("parse " + countAs).constData());
+        const double cpu1 = threadCpuMs();
+        if (!console.transferEnded)
+            qFatal("the sweep wrote no \"RX:\" line");
+        w.SWP_draw_plot();
+        // The plot's paint runs from the event loop; it is part of showing the sweep.
+        QCoreApplication::processEvents();
+        if (!countAs.isEmpty()) {
+            CALLGRIND_DUMP_STATS_AT(QByteArray("plot " + countAs).constData());
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+        const double cpu2 = threadCpuMs();
+        if (w.SWP_freq_data.size() != points)
+            qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
+        t.transferWall = console.endWall / 1e6;
+        t.transferCpu = console.endCpu - cpu0;
+        t.parseCpu = cpu1 - console.endCpu;
+        t.plotCpu = cpu2 - cpu1;
+        t.totalCpu = cpu2 - cpu0;
+        t.replyBytes = w.SWP_raw_data.toUtf8().size();
+        t.reads = console.endReads - reads0;
+        return t;
+    }
+
+private:
+    QTemporaryDir dir;
+    SweepConsole console;
+    SimWindow sw;
+};
+
+const int sweepSizes[] = {51, 1001, 2001};
+constexpr int sweepSizeCount = 3;
+constexpr int sweepCountRounds = 3; // under callgrind; the counts repeat, the rounds show that they do
 
 // Growth of a cost per doubling of the points between two sizes: (t2 / t1) ^ (1 / log2(n2 / n1)).
 double growthPerDoubling(double t1, double t2, int n1, int n2)
@@ -829,81 +909,183 @@ double growthPerDoubling(double t1, double t2, int n1, int n2)
     return t1 > 0 ? std::pow(t2 / t1, 1 / std::log2(double(n2) / n1)) : 0;
 }
 
-void benchSweep()
+// Per-block growth per doubling of one field between each pair of neighbouring sizes, printed.
+template <typename Block>
+void printGrowths(const char *name, const std::vector<Block> (&blocks)[sweepSizeCount],
+                  const std::function<double(const Block &)> &field, Goal goal)
+{
+    for (int s = 0; s + 1 < sweepSizeCount; ++s) {
+        std::vector<double> growth;
+        for (size_t i = 0; i < blocks[s].size() && i < blocks[s + 1].size(); ++i)
+            growth.push_back(growthPerDoubling(field(blocks[s][i]), field(blocks[s + 1][i]), sweepSizes[s],
+                                               sweepSizes[s + 1]));
+        const QByteArray figure = QString("S11 sweep %1, growth per doubling of the points, %2 -> %3")
+                                      .arg(name)
+                                      .arg(sweepSizes[s])
+                                      .arg(sweepSizes[s + 1])
+                                      .toUtf8();
+        printValue(figure.constData(), "x", spreadOf(growth), goal);
+    }
+}
+
+// `sweep-count`, run by `sweep` under callgrind with instrumentation off: a warm-up sweep, then rounds of
+// the three sizes, each sweep's transfer, parse and plot ending in a dump of its own; the transfer's read
+// calls go to stdout as "reads <points> <round> <count>".
+void countSweep()
+{
+    SweepBench bench;
+    bench.run(sweepSizes[0]);
+    for (int r = 0; r < sweepCountRounds; ++r)
+        for (int points : sweepSizes) {
+            const SweepTimes t = bench.run(points, QByteArray::number(points) + " " + QByteArray::number(r));
+            std::printf("reads %d %d %lld\n", points, r, t.reads);
+        }
+    std::fflush(stdout);
+}
+
+struct SweepCount
+{
+    double transfer = 0, parse = 0, plot = 0;
+    qint64 reads = 0;
+};
+
+// Runs `sweep-count` under callgrind and collects its dumps: per size, one count per round. Empty when
+// valgrind is missing or the run failed.
+bool countSweepInstructions(std::vector<SweepCount> (&counts)[sweepSizeCount])
 {
     QTemporaryDir dir;
-    SweepConsole console;
-    console.file.setFileName(dir.filePath("console.txt"));
-    console.file.open(QIODevice::WriteOnly);
-    sweepConsole = &console;
-    qInstallMessageHandler(sweepMessage);
+    QProcess valgrind;
+    valgrind.start("valgrind", {"--tool=callgrind", "--instr-atstart=no",
+                                "--callgrind-out-file=" + dir.filePath("sweep.out"),
+                                QCoreApplication::applicationFilePath(), "sweep-count"});
+    if (!valgrind.waitForStarted(5000) || !valgrind.waitForFinished(15 * 60 * 1000) ||
+        valgrind.exitStatus() != QProcess::NormalExit || valgrind.exitCode() != 0) {
+        std::printf("    !! the sweep under callgrind did not run: %s\n",
+                    valgrind.readAllStandardError().right(2000).constData());
+        return false;
+    }
+    for (int s = 0; s < sweepSizeCount; ++s)
+        counts[s].assign(sweepCountRounds, SweepCount());
+    const auto slot = [&](int points, int round) -> SweepCount * {
+        for (int s = 0; s < sweepSizeCount; ++s)
+            if (sweepSizes[s] == points && round >= 0 && round < sweepCountRounds)
+                return &counts[s][round];
+        return nullptr;
+    };
+    for (const QByteArray &line : valgrind.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 4 && words[0] == "reads")
+            if (SweepCount *count = slot(words[1].toInt(), words[2].toInt()))
+                count->reads = words[3].toLongLong();
+    }
+    // Each dump names its part in its trigger ("desc: Trigger: Client Request: transfer 1001 0") and
+    // holds its instruction total ("totals: N").
+    for (const QFileInfo &info : QDir(dir.path()).entryInfoList({"sweep.out.*"}, QDir::Files)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QList<QByteArray> trigger;
+        double total = -1;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("desc: Trigger: Client Request: "))
+                trigger = line.mid(int(qstrlen("desc: Trigger: Client Request: "))).trimmed().split(' ');
+            else if (line.startsWith("totals: "))
+                total = line.mid(8).trimmed().split(' ').value(0).toDouble();
+        }
+        if (trigger.size() != 3 || total < 0)
+            continue;
+        SweepCount *count = slot(trigger[1].toInt(), trigger[2].toInt());
+        if (!count)
+            continue;
+        if (trigger[0] == "transfer")
+            count->transfer = total;
+        else if (trigger[0] == "parse")
+            count->parse = total;
+        else if (trigger[0] == "plot")
+            count->plot = total;
+    }
+    return true;
+}
 
-    SimWindow sw;
-    // The point cap fits the largest sweep: the transfer's overall bound is derived from it.
-    if (!sw.start(QString("SWP_maximum_measure_points = 2001\n"), {"--do", "sweep-point-ms 0"}))
-        qFatal("sgsim did not start");
-    MainWindow &w = *sw.window;
-    w.readings_timer->stop();
-    w.show();
-    w.ui->stackedWidget_3->setCurrentWidget(w.ui->Sweep_graph_page);
-    QCoreApplication::processEvents();
-
-    const int sizes[] = {51, 1001, 2001};
+void benchSweep()
+{
     constexpr int blocks = 7;
     // The sizes take turns within every block, so machine drift touches all three alike.
-    std::vector<SweepTimes> times[3];
-    timeSweep(w, 51); // warm-up: first allocation of the plot's buffers
-    for (int b = 0; b < blocks; ++b)
-        for (int s = 0; s < 3; ++s)
-            times[s].push_back(timeSweep(w, sizes[s]));
-    sweepConsole = nullptr;
-    qInstallMessageHandler(nullptr);
+    std::vector<SweepTimes> times[sweepSizeCount];
+    {
+        SweepBench bench;
+        bench.run(sweepSizes[0]); // warm-up: first allocation of the plot's buffers
+        for (int b = 0; b < blocks; ++b)
+            for (int s = 0; s < sweepSizeCount; ++s)
+                times[s].push_back(bench.run(sweepSizes[s]));
+    }
 
-    const auto series = [&](int s, double SweepTimes::*field) {
+    const auto series = [&](int s, const std::function<double(const SweepTimes &)> &field) {
         std::vector<double> values;
         for (const SweepTimes &t : times[s])
-            values.push_back(t.*field);
-        return values;
+            values.push_back(field(t));
+        return spreadOf(values).median;
     };
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < sweepSizeCount; ++s) {
         const double wire = wireMs(times[s].front().replyBytes);
         std::printf(
             "S11 sweep, %d points (%lld reply bytes, %.0f ms on the wire at 115200 baud), medians over "
-            "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU | parse %.3f ms CPU | plot %.3f ms CPU\n",
-            sizes[s], times[s].front().replyBytes, wire, blocks,
-            spreadOf(series(s, &SweepTimes::transferWall)).median,
-            spreadOf(series(s, &SweepTimes::transferCpu)).median,
-            spreadOf(series(s, &SweepTimes::parseCpu)).median,
-            spreadOf(series(s, &SweepTimes::plotCpu)).median);
+            "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU in %.0f reads (%.1f bytes, %.2f us CPU a "
+            "read)"
+            " | parse %.3f ms CPU | plot %.3f ms CPU\n",
+            sweepSizes[s], times[s].front().replyBytes, wire, blocks,
+            series(s, [](const SweepTimes &t) { return t.transferWall; }),
+            series(s, [](const SweepTimes &t) { return t.transferCpu; }),
+            series(s, [](const SweepTimes &t) { return double(t.reads); }),
+            series(s,
+                   [](const SweepTimes &t) { return double(t.replyBytes) / std::max<qint64>(t.reads, 1); }),
+            series(s, [](const SweepTimes &t) { return t.transferCpu * 1e3 / std::max<qint64>(t.reads, 1); }),
+            series(s, [](const SweepTimes &t) { return t.parseCpu; }),
+            series(s, [](const SweepTimes &t) { return t.plotCpu; }));
     }
+    std::vector<double> total;
+    for (const SweepTimes &t : times[1])
+        total.push_back(t.totalCpu);
     printValue("S11 sweep, 1001 points: CPU of transfer, parse and plot (beyond the wire time)", "ms",
-               spreadOf(series(1, &SweepTimes::totalCpu)), sweepCpuGoal);
+               spreadOf(total), sweepCpuGoal);
 
-    const struct
-    {
-        const char *name;
-        double SweepTimes::*field;
-        Goal goal;
-    } costs[] = {
-        {"transfer (wall)", &SweepTimes::transferWall, Goal()},
-        {"transfer (CPU)", &SweepTimes::transferCpu, sweepGrowthGoal},
-        {"parse (CPU)", &SweepTimes::parseCpu, sweepGrowthGoal},
-        {"plot (CPU)", &SweepTimes::plotCpu, sweepGrowthGoal},
-    };
-    for (const auto &cost : costs) {
-        for (int s = 0; s + 1 < 3; ++s) {
-            const std::vector<double> a = series(s, cost.field), b = series(s + 1, cost.field);
-            std::vector<double> growth;
-            for (size_t i = 0; i < a.size(); ++i)
-                growth.push_back(growthPerDoubling(a[i], b[i], sizes[s], sizes[s + 1]));
-            const QByteArray figure = QString("S11 sweep %1, growth per doubling of the points, %2 -> %3")
-                                          .arg(cost.name)
-                                          .arg(sizes[s])
-                                          .arg(sizes[s + 1])
-                                          .toUtf8();
-            printValue(figure.constData(), "x", spreadOf(growth), cost.goal);
-        }
+    using Field = std::function<double(const SweepTimes &)>;
+    printGrowths<SweepTimes>("transfer (wall)", times,
+                             Field([](const SweepTimes &t) { return t.transferWall; }), Goal());
+    printGrowths<SweepTimes>("transfer (CPU)", times,
+                             Field([](const SweepTimes &t) { return t.transferCpu; }), sweepGrowthGoal);
+    printGrowths<SweepTimes>("transfer (reads)", times,
+                             Field([](const SweepTimes &t) { return double(t.reads); }), Goal());
+    printGrowths<SweepTimes>(
+        "transfer (CPU a read)", times,
+        Field([](const SweepTimes &t) { return t.transferCpu / std::max<qint64>(t.reads, 1); }), Goal());
+    printGrowths<SweepTimes>("parse (CPU)", times, Field([](const SweepTimes &t) { return t.parseCpu; }),
+                             sweepGrowthGoal);
+    printGrowths<SweepTimes>("plot (CPU)", times, Field([](const SweepTimes &t) { return t.plotCpu; }),
+                             sweepGrowthGoal);
+
+    // The same sweeps counted in instructions under callgrind: repeatable, and the program's own, where
+    // the CPU time also carries the kernel's pty and the machine's load (see bench/README.md).
+    std::vector<SweepCount> counts[sweepSizeCount];
+    if (!countSweepInstructions(counts))
+        return;
+    for (int s = 0; s < sweepSizeCount; ++s) {
+        const SweepCount &c = counts[s].front();
+        std::printf("S11 sweep, %d points, under callgrind (round 1 of %d): transfer %.0f Ir in %lld reads "
+                    "(%.0f Ir a read) | parse %.0f Ir | plot %.0f Ir\n",
+                    sweepSizes[s], sweepCountRounds, c.transfer, c.reads,
+                    c.transfer / std::max<qint64>(c.reads, 1), c.parse, c.plot);
     }
+    using CountField = std::function<double(const SweepCount &)>;
+    printGrowths<SweepCount>("transfer (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.transfer; }), sweepGrowthGoal);
+    printGrowths<SweepCount>(
+        "transfer (instructions a read)", counts,
+        CountField([](const SweepCount &c) { return c.transfer / std::max<qint64>(c.reads, 1); }), Goal());
+    printGrowths<SweepCount>("parse (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.parse; }), sweepGrowthGoal);
+    printGrowths<SweepCount>("plot (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.plot; }), sweepGrowthGoal);
 }
 
 // ---- Memory ------------------------------------------------------------------------------------
@@ -1009,6 +1191,8 @@ int main(int argc, char **argv)
         benchRemote();
     if (what == "sweep" || what == "all")
         benchSweep();
+    if (what == "sweep-count") // run by `sweep` under callgrind
+        countSweep();
     if (what == "memory" || what == "all")
         benchMemory();
     return 0;
