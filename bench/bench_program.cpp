@@ -929,18 +929,14 @@ void printGrowths(const char *name, const std::vector<Block> (&blocks)[sweepSize
 }
 
 // `sweep-count`, run by `sweep` under callgrind with instrumentation off: a warm-up sweep, then rounds of
-// the three sizes, each sweep's transfer, parse and plot ending in a dump of its own; the transfer's read
-// calls go to stdout as "reads <points> <round> <count>".
+// the three sizes, each sweep's transfer, parse and plot ending in a dump of its own.
 void countSweep()
 {
     SweepBench bench;
     bench.run(sweepSizes[0]);
     for (int r = 0; r < sweepCountRounds; ++r)
-        for (int points : sweepSizes) {
-            const SweepTimes t = bench.run(points, QByteArray::number(points) + " " + QByteArray::number(r));
-            std::printf("reads %d %d %lld\n", points, r, t.reads);
-        }
-    std::fflush(stdout);
+        for (int points : sweepSizes)
+            bench.run(points, QByteArray::number(points) + " " + QByteArray::number(r));
 }
 
 struct SweepCount
@@ -949,7 +945,45 @@ struct SweepCount
     qint64 reads = 0;
 };
 
-// Runs `sweep-count` under callgrind and collects its dumps: per size, one count per round. Empty when
+// One callgrind dump: the client request that triggered it ("transfer 1001 0"), its instruction total
+// and its calls of read(2) (the board port's reads; under valgrind /proc/self/io counts valgrind's own
+// reads as well). Function names are given once as "(id) name", later by "(id)" alone.
+struct CallgrindDump
+{
+    QList<QByteArray> trigger;
+    double total = -1;
+    qint64 reads = 0;
+};
+
+CallgrindDump readCallgrindDump(const QString &path)
+{
+    CallgrindDump dump;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    const QByteArray triggerKey = "desc: Trigger: Client Request: ";
+    QHash<QByteArray, QByteArray> names;
+    QByteArray callee;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(triggerKey)) {
+            dump.trigger = line.mid(triggerKey.size()).trimmed().split(' ');
+        } else if (line.startsWith("totals: ")) {
+            dump.total = line.mid(8).trimmed().split(' ').value(0).toDouble();
+        } else if (line.startsWith("fn=") || line.startsWith("cfn=")) {
+            const int open = line.indexOf('('), close = line.indexOf(')');
+            const QByteArray id = line.mid(open + 1, close - open - 1);
+            if (close + 1 < line.size())
+                names.insert(id, line.mid(close + 1).trimmed());
+            if (line.startsWith("cfn="))
+                callee = names.value(id);
+        } else if (line.startsWith("calls=") && callee == "read") {
+            dump.reads += line.mid(6).split(' ').value(0).toLongLong();
+        }
+    }
+    return dump;
+}
+
+// Runs `sweep-count` under callgrind and collects its dumps: per size, one count per round. False when
 // valgrind is missing or the run failed.
 bool countSweepInstructions(std::vector<SweepCount> (&counts)[sweepSizeCount])
 {
@@ -966,43 +1000,23 @@ bool countSweepInstructions(std::vector<SweepCount> (&counts)[sweepSizeCount])
     }
     for (int s = 0; s < sweepSizeCount; ++s)
         counts[s].assign(sweepCountRounds, SweepCount());
-    const auto slot = [&](int points, int round) -> SweepCount * {
-        for (int s = 0; s < sweepSizeCount; ++s)
-            if (sweepSizes[s] == points && round >= 0 && round < sweepCountRounds)
-                return &counts[s][round];
-        return nullptr;
-    };
-    for (const QByteArray &line : valgrind.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 4 && words[0] == "reads")
-            if (SweepCount *count = slot(words[1].toInt(), words[2].toInt()))
-                count->reads = words[3].toLongLong();
-    }
-    // Each dump names its part in its trigger ("desc: Trigger: Client Request: transfer 1001 0") and
-    // holds its instruction total ("totals: N").
     for (const QFileInfo &info : QDir(dir.path()).entryInfoList({"sweep.out.*"}, QDir::Files)) {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const CallgrindDump dump = readCallgrindDump(info.filePath());
+        if (dump.trigger.size() != 3 || dump.total < 0)
             continue;
-        QList<QByteArray> trigger;
-        double total = -1;
-        for (const QByteArray &line : file.readAll().split('\n')) {
-            if (line.startsWith("desc: Trigger: Client Request: "))
-                trigger = line.mid(int(qstrlen("desc: Trigger: Client Request: "))).trimmed().split(' ');
-            else if (line.startsWith("totals: "))
-                total = line.mid(8).trimmed().split(' ').value(0).toDouble();
+        const int points = dump.trigger[1].toInt(), round = dump.trigger[2].toInt();
+        const int s = int(std::find(std::begin(sweepSizes), std::end(sweepSizes), points) - sweepSizes);
+        if (s >= sweepSizeCount || round < 0 || round >= sweepCountRounds)
+            continue;
+        SweepCount &count = counts[s][round];
+        if (dump.trigger[0] == "transfer") {
+            count.transfer = dump.total;
+            count.reads = dump.reads;
+        } else if (dump.trigger[0] == "parse") {
+            count.parse = dump.total;
+        } else if (dump.trigger[0] == "plot") {
+            count.plot = dump.total;
         }
-        if (trigger.size() != 3 || total < 0)
-            continue;
-        SweepCount *count = slot(trigger[1].toInt(), trigger[2].toInt());
-        if (!count)
-            continue;
-        if (trigger[0] == "transfer")
-            count->transfer = total;
-        else if (trigger[0] == "parse")
-            count->parse = total;
-        else if (trigger[0] == "plot")
-            count->plot = total;
     }
     return true;
 }
@@ -1070,11 +1084,21 @@ void benchSweep()
     if (!countSweepInstructions(counts))
         return;
     for (int s = 0; s < sweepSizeCount; ++s) {
-        const SweepCount &c = counts[s].front();
-        std::printf("S11 sweep, %d points, under callgrind (round 1 of %d): transfer %.0f Ir in %lld reads "
-                    "(%.0f Ir a read) | parse %.0f Ir | plot %.0f Ir\n",
-                    sweepSizes[s], sweepCountRounds, c.transfer, c.reads,
-                    c.transfer / std::max<qint64>(c.reads, 1), c.parse, c.plot);
+        const auto spread = [&](const std::function<double(const SweepCount &)> &field) {
+            std::vector<double> values;
+            for (const SweepCount &c : counts[s])
+                values.push_back(field(c));
+            return spreadOf(values);
+        };
+        const Spread transfer = spread([](const SweepCount &c) { return c.transfer; });
+        std::printf(
+            "S11 sweep, %d points, under callgrind, medians over %d rounds: transfer %.0f Ir (min %.0f, "
+            "max %.0f) in %.0f reads (%.0f Ir a read) | parse %.0f Ir | plot %.0f Ir\n",
+            sweepSizes[s], sweepCountRounds, transfer.median, transfer.min, transfer.max,
+            spread([](const SweepCount &c) { return double(c.reads); }).median,
+            spread([](const SweepCount &c) { return c.transfer / std::max<qint64>(c.reads, 1); }).median,
+            spread([](const SweepCount &c) { return c.parse; }).median,
+            spread([](const SweepCount &c) { return c.plot; }).median);
     }
     using CountField = std::function<double(const SweepCount &)>;
     printGrowths<SweepCount>("transfer (instructions)", counts,
