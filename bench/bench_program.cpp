@@ -57,6 +57,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -767,6 +768,14 @@ void benchRemote()
 
 // ---- Sweep -------------------------------------------------------------------------------------
 
+// This thread's voluntary context switches and minor page faults so far.
+std::pair<qint64, qint64> threadSleepsAndFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_minflt};
+}
+
 // The sweep's console lines go to a file, as the program's own console would; the moment the transfer
 // writes its "RX:\t" line (the end of the transfer, always written) splits the sweep into transfer and
 // parse without touching the program's code.
@@ -777,9 +786,11 @@ struct SweepConsole
     double endWall = 0; // ns on `clock`
     double endCpu = 0;
     qint64 endReads = 0;
+    std::pair<qint64, qint64> endSleepsAndFaults;
     QElapsedTimer clock;
     // Under callgrind (`sweep-count`): the name of the dump that ends the transfer, empty when timing.
     QByteArray transferDump;
+    QByteArray lastRequest; // of the last "TX:\t" line, as the program wrote it to the port
 } *sweepConsole = nullptr;
 
 // Read system calls of this process so far ("syscr" of /proc/self/io). During a sweep's transfer they
@@ -799,6 +810,8 @@ void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     if (!sweepConsole)
         return;
+    if (text.startsWith(QLatin1String("TX:\t")))
+        sweepConsole->lastRequest = text.mid(4).toUtf8() + '\n';
     if (!sweepConsole->transferEnded && text.startsWith(QLatin1String("RX:\t"))) {
         // Under callgrind the bench's own look at the clocks and the read count is left uncounted.
         const bool counting = !sweepConsole->transferDump.isEmpty();
@@ -808,6 +821,7 @@ void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
         }
         sweepConsole->endCpu = threadCpuMs();
         sweepConsole->endWall = sweepConsole->clock.nsecsElapsed();
+        sweepConsole->endSleepsAndFaults = threadSleepsAndFaults();
         sweepConsole->endReads = readCalls();
         sweepConsole->transferEnded = true;
         if (counting)
@@ -820,6 +834,9 @@ struct SweepTimes
 {
     double transferWall = 0, transferCpu = 0, parseCpu = 0, plotCpu = 0, totalCpu = 0;
     qint64 replyBytes = 0, reads = 0;
+    // The transfer's waits that slept (voluntary context switches) and its page faults: CPU time that
+    // instruction counts do not show.
+    qint64 sleeps = 0, faults = 0;
 };
 
 // The window of the sweep figures: the real MainWindow against sgsim with no gap between sweep lines, its
@@ -860,6 +877,7 @@ public:
         console.transferEnded = false;
         console.transferDump = countAs.isEmpty() ? QByteArray() : "transfer " + countAs;
         const qint64 reads0 = readCalls();
+        const std::pair<qint64, qint64> sleepsAndFaults0 = threadSleepsAndFaults();
         console.clock.start();
         const double cpu0 = threadCpuMs();
         if (!countAs.isEmpty()) {
@@ -890,13 +908,57 @@ public:
         t.totalCpu = cpu2 - cpu0;
         t.replyBytes = w.SWP_raw_data.toUtf8().size();
         t.reads = console.endReads - reads0;
+        t.sleeps = console.endSleepsAndFaults.first - sleepsAndFaults0.first;
+        t.faults = console.endSleepsAndFaults.second - sleepsAndFaults0.second;
         return t;
     }
+
+    // The floor of a transfer: the request the program sent for `points` written to the same port and
+    // the reply read with plain system calls, poll and a read of at most 63 bytes (the program's read
+    // size) at a time, until the closing line. Same pty, same sgsim, same reads: what the program's
+    // transfer costs above it is the program's; how it grows is the pty's and the machine's.
+    SweepTimes floor(int points)
+    {
+        const QByteArray request = requests.value(points);
+        const int fd = int(w().SG_port.handle());
+        if (request.isEmpty() || fd < 0)
+            qFatal("no sweep request of %d points to repeat", points);
+        SweepTimes t;
+        const std::pair<qint64, qint64> sleepsAndFaults0 = threadSleepsAndFaults();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu0 = threadCpuMs();
+        if (::write(fd, request.constData(), size_t(request.size())) != request.size())
+            qFatal("the floor's sweep request was not written");
+        char buffer[SG_READ_BUFFER_SIZE];
+        const QByteArray closing = ",OK\r\n";
+        QByteArray tail; // the last bytes read, for the closing line split over two reads
+        while (!tail.endsWith(closing)) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                qFatal("the floor's sweep of %d points stopped after %lld bytes", points, t.replyBytes);
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            ++t.reads;
+            t.replyBytes += n;
+            tail = tail.right(closing.size()) + QByteArray(buffer, int(n));
+        }
+        t.transferCpu = threadCpuMs() - cpu0;
+        t.transferWall = clock.nsecsElapsed() / 1e6;
+        const std::pair<qint64, qint64> sleepsAndFaults1 = threadSleepsAndFaults();
+        t.sleeps = sleepsAndFaults1.first - sleepsAndFaults0.first;
+        t.faults = sleepsAndFaults1.second - sleepsAndFaults0.second;
+        return t;
+    }
+    // Remembers the request of a sweep the program just ran, for its floor.
+    void keepRequest(int points) { requests.insert(points, console.lastRequest); }
 
 private:
     QTemporaryDir dir;
     SweepConsole console;
     SimWindow sw;
+    QHash<int, QByteArray> requests;
 };
 
 const int sweepSizes[] = {51, 1001, 2001};
@@ -1025,13 +1087,23 @@ void benchSweep()
 {
     constexpr int blocks = 7;
     // The sizes take turns within every block, so machine drift touches all three alike.
-    std::vector<SweepTimes> times[sweepSizeCount];
+    // Beside each of the program's sweeps its floor (plain reads of the same reply), in alternating order.
+    std::vector<SweepTimes> times[sweepSizeCount], floors[sweepSizeCount];
     {
         SweepBench bench;
-        bench.run(sweepSizes[0]); // warm-up: first allocation of the plot's buffers
+        // Warm-up: first allocation of the plot's buffers; the requests for the floors.
+        for (int points : sweepSizes) {
+            bench.run(points);
+            bench.keepRequest(points);
+        }
         for (int b = 0; b < blocks; ++b)
-            for (int s = 0; s < sweepSizeCount; ++s)
+            for (int s = 0; s < sweepSizeCount; ++s) {
+                if (b % 2)
+                    floors[s].push_back(bench.floor(sweepSizes[s]));
                 times[s].push_back(bench.run(sweepSizes[s]));
+                if (!(b % 2))
+                    floors[s].push_back(bench.floor(sweepSizes[s]));
+            }
     }
 
     const auto series = [&](int s, const std::function<double(const SweepTimes &)> &field) {
@@ -1045,8 +1117,7 @@ void benchSweep()
         std::printf(
             "S11 sweep, %d points (%lld reply bytes, %.0f ms on the wire at 115200 baud), medians over "
             "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU in %.0f reads (%.1f bytes, %.2f us CPU a "
-            "read)"
-            " | parse %.3f ms CPU | plot %.3f ms CPU\n",
+            "read; %.0f sleeps, %.0f page faults) | parse %.3f ms CPU | plot %.3f ms CPU\n",
             sweepSizes[s], times[s].front().replyBytes, wire, blocks,
             series(s, [](const SweepTimes &t) { return t.transferWall; }),
             series(s, [](const SweepTimes &t) { return t.transferCpu; }),
@@ -1054,8 +1125,30 @@ void benchSweep()
             series(s,
                    [](const SweepTimes &t) { return double(t.replyBytes) / std::max<qint64>(t.reads, 1); }),
             series(s, [](const SweepTimes &t) { return t.transferCpu * 1e3 / std::max<qint64>(t.reads, 1); }),
+            series(s, [](const SweepTimes &t) { return double(t.sleeps); }),
+            series(s, [](const SweepTimes &t) { return double(t.faults); }),
             series(s, [](const SweepTimes &t) { return t.parseCpu; }),
             series(s, [](const SweepTimes &t) { return t.plotCpu; }));
+    }
+    const auto values = [](const std::vector<SweepTimes> &blocks, double SweepTimes::*field) {
+        std::vector<double> v;
+        for (const SweepTimes &t : blocks)
+            v.push_back(t.*field);
+        return v;
+    };
+    for (int s = 0; s < sweepSizeCount; ++s) {
+        const QByteArray figure =
+            QString("S11 sweep transfer CPU, %1 points: program / plain poll and read of the same reply 63 "
+                    "bytes at a time (%2 reads, %3 sleeps, %4 page faults)")
+                .arg(sweepSizes[s])
+                .arg(floors[s].front().reads)
+                .arg(floors[s].front().sleeps)
+                .arg(floors[s].front().faults)
+                .toUtf8();
+        const std::vector<double> program = values(times[s], &SweepTimes::transferCpu),
+                                  plain = values(floors[s], &SweepTimes::transferCpu);
+        printRatio(figure.constData(), "ms", "program", spreadOf(program), "plain reads", spreadOf(plain),
+                   spreadOf(ratiosOf(program, plain)), Goal());
     }
     std::vector<double> total;
     for (const SweepTimes &t : times[1])
@@ -1073,6 +1166,8 @@ void benchSweep()
     printGrowths<SweepTimes>(
         "transfer (CPU a read)", times,
         Field([](const SweepTimes &t) { return t.transferCpu / std::max<qint64>(t.reads, 1); }), Goal());
+    printGrowths<SweepTimes>("transfer's floor (CPU of the plain reads)", floors,
+                             Field([](const SweepTimes &t) { return t.transferCpu; }), Goal());
     printGrowths<SweepTimes>("parse (CPU)", times, Field([](const SweepTimes &t) { return t.parseCpu; }),
                              sweepGrowthGoal);
     printGrowths<SweepTimes>("plot (CPU)", times, Field([](const SweepTimes &t) { return t.plotCpu; }),
