@@ -66,12 +66,10 @@ bool MainWindow::parse_sweep_line(const QString &line, double &frequency, double
 int MainWindow::SWP_run_sweep()
 {
     const double mhz = 1 / hz_per_mhz;
-    // The previous reply and its lines are let go before the transfer, so that the new reply's room
-    // takes the memory they held: with both alive, every long sweep took fresh memory from the system,
-    // whose page faults made the transfer's CPU time grow faster than its points. Nothing reads them
-    // during the transfer; they are refilled from the new reply below.
+    // The previous reply is let go before the transfer, so that the new reply's room takes the memory
+    // it held: with both alive, every long sweep took fresh memory from the system, whose page faults
+    // made the transfer's CPU time grow faster than its points. Nothing reads it during the transfer.
     SWP_raw_data = QString();
-    SWP_data = QStringList();
     SWP_raw_data = serial_runSweep_dbm(SG_port, channel_select, settings.SWP_start_freq * mhz,
                                        settings.SWP_stop_freq * mhz, settings.SWP_step_freq * mhz,
                                        settings.SWP_power_dbm, settings.SWP_maximum_measure_points);
