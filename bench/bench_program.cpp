@@ -5,6 +5,7 @@
 // `flock /tmp/rfc-tcp9001.lock`:
 //
 //   bench_program startup | tick | idle | remote | sweep | memory | all
+//   bench_program sweep-count   (the sweeps counted in instructions; `sweep` runs it under callgrind)
 //   bench_program floor <link> <rounds> <request>...   (the plain-serial reference, see runFloor)
 
 #include "benchreport.h"
@@ -39,6 +40,8 @@
 #define CALLGRIND_START_INSTRUMENTATION
 #define CALLGRIND_STOP_INSTRUMENTATION
 #define CALLGRIND_DUMP_STATS
+#define CALLGRIND_DUMP_STATS_AT(name)
+#define CALLGRIND_TOGGLE_COLLECT
 #endif
 
 #include <algorithm>
@@ -54,6 +57,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -764,6 +768,14 @@ void benchRemote()
 
 // ---- Sweep -------------------------------------------------------------------------------------
 
+// This thread's voluntary context switches and minor page faults so far.
+std::pair<qint64, qint64> threadSleepsAndFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return {usage.ru_nvcsw, usage.ru_minflt};
+}
+
 // The sweep's console lines go to a file, as the program's own console would; the moment the transfer
 // writes its "RX:\t" line (the end of the transfer, always written) splits the sweep into transfer and
 // parse without touching the program's code.
@@ -773,17 +785,47 @@ struct SweepConsole
     bool transferEnded = false;
     double endWall = 0; // ns on `clock`
     double endCpu = 0;
+    qint64 endReads = 0;
+    std::pair<qint64, qint64> endSleepsAndFaults;
     QElapsedTimer clock;
+    // Under callgrind (`sweep-count`): the name of the dump that ends the transfer, empty when timing.
+    QByteArray transferDump;
+    QByteArray lastRequest; // of the last "TX:\t" line, as the program wrote it to the port
 } *sweepConsole = nullptr;
+
+// Read system calls of this process so far ("syscr" of /proc/self/io). During a sweep's transfer they
+// are the board port's reads, one per chunk: the count says how many chunks the reply came in.
+qint64 readCalls()
+{
+    QFile file(QStringLiteral("/proc/self/io"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
 
 void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     if (!sweepConsole)
         return;
+    if (text.startsWith(QLatin1String("TX:\t")))
+        sweepConsole->lastRequest = text.mid(4).toUtf8() + '\n';
     if (!sweepConsole->transferEnded && text.startsWith(QLatin1String("RX:\t"))) {
+        // Under callgrind the bench's own look at the clocks and the read count is left uncounted.
+        const bool counting = !sweepConsole->transferDump.isEmpty();
+        if (counting) {
+            CALLGRIND_DUMP_STATS_AT(sweepConsole->transferDump.constData());
+            CALLGRIND_TOGGLE_COLLECT;
+        }
         sweepConsole->endCpu = threadCpuMs();
         sweepConsole->endWall = sweepConsole->clock.nsecsElapsed();
+        sweepConsole->endSleepsAndFaults = threadSleepsAndFaults();
+        sweepConsole->endReads = readCalls();
         sweepConsole->transferEnded = true;
+        if (counting)
+            CALLGRIND_TOGGLE_COLLECT;
     }
     sweepConsole->file.write(text.toUtf8() + '\n');
 }
@@ -791,37 +833,137 @@ void sweepMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 struct SweepTimes
 {
     double transferWall = 0, transferCpu = 0, parseCpu = 0, plotCpu = 0, totalCpu = 0;
-    qint64 replyBytes = 0;
+    qint64 replyBytes = 0, reads = 0;
+    // The transfer's waits that slept (voluntary context switches) and its page faults: CPU time that
+    // instruction counts do not show.
+    qint64 sleeps = 0, faults = 0;
 };
 
-SweepTimes timeSweep(MainWindow &w, int points)
+// The window of the sweep figures: the real MainWindow against sgsim with no gap between sweep lines, its
+// console going to a file, the graph page shown.
+class SweepBench
 {
-    w.settings.SWP_start_freq = 2.4e9;
-    w.settings.SWP_step_freq = 100e6 / (points - 1);
-    w.settings.SWP_stop_freq = w.settings.SWP_start_freq + w.settings.SWP_step_freq * (points - 1);
-    SweepTimes t;
-    sweepConsole->transferEnded = false;
-    sweepConsole->clock.start();
-    const double cpu0 = threadCpuMs();
-    if (w.SWP_run_sweep() != 0)
-        qFatal("sweep of %d points failed", points);
-    const double cpu1 = threadCpuMs();
-    if (!sweepConsole->transferEnded)
-        qFatal("the sweep wrote no \"RX:\" line");
-    w.SWP_draw_plot();
-    // The plot's paint runs from the event loop; it is part of showing the sweep.
-    QCoreApplication::processEvents();
-    const double cpu2 = threadCpuMs();
-    if (w.SWP_freq_data.size() != points)
-        qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
-    t.transferWall = sweepConsole->endWall / 1e6;
-    t.transferCpu = sweepConsole->endCpu - cpu0;
-    t.parseCpu = cpu1 - sweepConsole->endCpu;
-    t.plotCpu = cpu2 - cpu1;
-    t.totalCpu = cpu2 - cpu0;
-    t.replyBytes = w.SWP_raw_data.toUtf8().size();
-    return t;
-}
+public:
+    SweepBench()
+    {
+        console.file.setFileName(dir.filePath("console.txt"));
+        console.file.open(QIODevice::WriteOnly);
+        sweepConsole = &console;
+        qInstallMessageHandler(sweepMessage);
+        // The point cap fits the largest sweep: the transfer's overall bound is derived from it.
+        if (!sw.start(QString("SWP_maximum_measure_points = 2001\n"), {"--do", "sweep-point-ms 0"}))
+            qFatal("sgsim did not start");
+        w().readings_timer->stop();
+        w().show();
+        w().ui->stackedWidget_3->setCurrentWidget(w().ui->Sweep_graph_page);
+        QCoreApplication::processEvents();
+    }
+    ~SweepBench()
+    {
+        sweepConsole = nullptr;
+        qInstallMessageHandler(nullptr);
+    }
+    MainWindow &w() { return *sw.window; }
+
+    // One sweep, shown. Under callgrind (`countAs` set) each of its three parts ends in a dump named
+    // "<part> <countAs>", and only the sweep itself is counted.
+    SweepTimes run(int points, const QByteArray &countAs = QByteArray())
+    {
+        MainWindow &w = this->w();
+        w.settings.SWP_start_freq = 2.4e9;
+        w.settings.SWP_step_freq = 100e6 / (points - 1);
+        w.settings.SWP_stop_freq = w.settings.SWP_start_freq + w.settings.SWP_step_freq * (points - 1);
+        SweepTimes t;
+        console.transferEnded = false;
+        console.transferDump = countAs.isEmpty() ? QByteArray() : "transfer " + countAs;
+        const qint64 reads0 = readCalls();
+        const std::pair<qint64, qint64> sleepsAndFaults0 = threadSleepsAndFaults();
+        console.clock.start();
+        const double cpu0 = threadCpuMs();
+        if (!countAs.isEmpty()) {
+            CALLGRIND_ZERO_STATS;
+            CALLGRIND_START_INSTRUMENTATION;
+        }
+        if (w.SWP_run_sweep() != 0)
+            qFatal("sweep of %d points failed", points);
+        if (!countAs.isEmpty())
+            CALLGRIND_DUMP_STATS_AT(QByteArray("parse " + countAs).constData());
+        const double cpu1 = threadCpuMs();
+        if (!console.transferEnded)
+            qFatal("the sweep wrote no \"RX:\" line");
+        w.SWP_draw_plot();
+        // The plot's paint runs from the event loop; it is part of showing the sweep.
+        QCoreApplication::processEvents();
+        if (!countAs.isEmpty()) {
+            CALLGRIND_DUMP_STATS_AT(QByteArray("plot " + countAs).constData());
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+        const double cpu2 = threadCpuMs();
+        if (w.SWP_freq_data.size() != points)
+            qFatal("sweep gave %d points, not %d", int(w.SWP_freq_data.size()), points);
+        t.transferWall = console.endWall / 1e6;
+        t.transferCpu = console.endCpu - cpu0;
+        t.parseCpu = cpu1 - console.endCpu;
+        t.plotCpu = cpu2 - cpu1;
+        t.totalCpu = cpu2 - cpu0;
+        t.replyBytes = w.SWP_raw_data.toUtf8().size();
+        t.reads = console.endReads - reads0;
+        t.sleeps = console.endSleepsAndFaults.first - sleepsAndFaults0.first;
+        t.faults = console.endSleepsAndFaults.second - sleepsAndFaults0.second;
+        return t;
+    }
+
+    // The floor of a transfer: the request the program sent for `points` written to the same port and
+    // the reply read with plain system calls, poll and a read of at most 63 bytes (the program's read
+    // size) at a time, until the closing line. Same pty, same sgsim, same reads: what the program's
+    // transfer costs above it is the program's; how it grows is the pty's and the machine's.
+    SweepTimes floor(int points)
+    {
+        const QByteArray request = requests.value(points);
+        const int fd = int(w().SG_port.handle());
+        if (request.isEmpty() || fd < 0)
+            qFatal("no sweep request of %d points to repeat", points);
+        SweepTimes t;
+        const std::pair<qint64, qint64> sleepsAndFaults0 = threadSleepsAndFaults();
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu0 = threadCpuMs();
+        if (::write(fd, request.constData(), size_t(request.size())) != request.size())
+            qFatal("the floor's sweep request was not written");
+        char buffer[SG_READ_BUFFER_SIZE];
+        const QByteArray closing = ",OK\r\n";
+        QByteArray tail; // the last bytes read, for the closing line split over two reads
+        while (!tail.endsWith(closing)) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0)
+                qFatal("the floor's sweep of %d points stopped after %lld bytes", points, t.replyBytes);
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                continue;
+            ++t.reads;
+            t.replyBytes += n;
+            tail = tail.right(closing.size()) + QByteArray(buffer, int(n));
+        }
+        t.transferCpu = threadCpuMs() - cpu0;
+        t.transferWall = clock.nsecsElapsed() / 1e6;
+        const std::pair<qint64, qint64> sleepsAndFaults1 = threadSleepsAndFaults();
+        t.sleeps = sleepsAndFaults1.first - sleepsAndFaults0.first;
+        t.faults = sleepsAndFaults1.second - sleepsAndFaults0.second;
+        return t;
+    }
+    // Remembers the request of a sweep the program just ran, for its floor.
+    void keepRequest(int points) { requests.insert(points, console.lastRequest); }
+
+private:
+    QTemporaryDir dir;
+    SweepConsole console;
+    SimWindow sw;
+    QHash<int, QByteArray> requests;
+};
+
+const int sweepSizes[] = {51, 1001, 2001};
+constexpr int sweepSizeCount = 3;
+constexpr int sweepCountRounds = 3; // under callgrind; the counts repeat, the rounds show that they do
 
 // Growth of a cost per doubling of the points between two sizes: (t2 / t1) ^ (1 / log2(n2 / n1)).
 double growthPerDoubling(double t1, double t2, int n1, int n2)
@@ -829,81 +971,240 @@ double growthPerDoubling(double t1, double t2, int n1, int n2)
     return t1 > 0 ? std::pow(t2 / t1, 1 / std::log2(double(n2) / n1)) : 0;
 }
 
-void benchSweep()
+// Per-block growth per doubling of one field between each pair of neighbouring sizes, printed.
+template <typename Block>
+void printGrowths(const char *name, const std::vector<Block> (&blocks)[sweepSizeCount],
+                  const std::function<double(const Block &)> &field, Goal goal)
+{
+    for (int s = 0; s + 1 < sweepSizeCount; ++s) {
+        std::vector<double> growth;
+        for (size_t i = 0; i < blocks[s].size() && i < blocks[s + 1].size(); ++i)
+            growth.push_back(growthPerDoubling(field(blocks[s][i]), field(blocks[s + 1][i]), sweepSizes[s],
+                                               sweepSizes[s + 1]));
+        const QByteArray figure = QString("S11 sweep %1, growth per doubling of the points, %2 -> %3")
+                                      .arg(name)
+                                      .arg(sweepSizes[s])
+                                      .arg(sweepSizes[s + 1])
+                                      .toUtf8();
+        printValue(figure.constData(), "x", spreadOf(growth), goal);
+    }
+}
+
+// `sweep-count`, run by `sweep` under callgrind with instrumentation off: a warm-up sweep, then rounds of
+// the three sizes, each sweep's transfer, parse and plot ending in a dump of its own.
+void countSweep()
+{
+    SweepBench bench;
+    bench.run(sweepSizes[0]);
+    for (int r = 0; r < sweepCountRounds; ++r)
+        for (int points : sweepSizes)
+            bench.run(points, QByteArray::number(points) + " " + QByteArray::number(r));
+}
+
+struct SweepCount
+{
+    double transfer = 0, parse = 0, plot = 0;
+    qint64 reads = 0;
+};
+
+// One callgrind dump: the client request that triggered it ("transfer 1001 0"), its instruction total
+// and its calls of read(2) (the board port's reads; under valgrind /proc/self/io counts valgrind's own
+// reads as well). Function names are given once as "(id) name", later by "(id)" alone.
+struct CallgrindDump
+{
+    QList<QByteArray> trigger;
+    double total = -1;
+    qint64 reads = 0;
+};
+
+CallgrindDump readCallgrindDump(const QString &path)
+{
+    CallgrindDump dump;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return dump;
+    const QByteArray triggerKey = "desc: Trigger: Client Request: ";
+    QHash<QByteArray, QByteArray> names;
+    QByteArray callee;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(triggerKey)) {
+            dump.trigger = line.mid(triggerKey.size()).trimmed().split(' ');
+        } else if (line.startsWith("totals: ")) {
+            dump.total = line.mid(8).trimmed().split(' ').value(0).toDouble();
+        } else if (line.startsWith("fn=") || line.startsWith("cfn=")) {
+            const int open = line.indexOf('('), close = line.indexOf(')');
+            const QByteArray id = line.mid(open + 1, close - open - 1);
+            if (close + 1 < line.size())
+                names.insert(id, line.mid(close + 1).trimmed());
+            if (line.startsWith("cfn="))
+                callee = names.value(id);
+        } else if (line.startsWith("calls=") && callee == "read") {
+            dump.reads += line.mid(6).split(' ').value(0).toLongLong();
+        }
+    }
+    return dump;
+}
+
+// Runs `sweep-count` under callgrind and collects its dumps: per size, one count per round. False when
+// valgrind is missing or the run failed.
+bool countSweepInstructions(std::vector<SweepCount> (&counts)[sweepSizeCount])
 {
     QTemporaryDir dir;
-    SweepConsole console;
-    console.file.setFileName(dir.filePath("console.txt"));
-    console.file.open(QIODevice::WriteOnly);
-    sweepConsole = &console;
-    qInstallMessageHandler(sweepMessage);
+    QProcess valgrind;
+    valgrind.start("valgrind", {"--tool=callgrind", "--instr-atstart=no",
+                                "--callgrind-out-file=" + dir.filePath("sweep.out"),
+                                QCoreApplication::applicationFilePath(), "sweep-count"});
+    if (!valgrind.waitForStarted(5000) || !valgrind.waitForFinished(15 * 60 * 1000) ||
+        valgrind.exitStatus() != QProcess::NormalExit || valgrind.exitCode() != 0) {
+        std::printf("    !! the sweep under callgrind did not run: %s\n",
+                    valgrind.readAllStandardError().right(2000).constData());
+        return false;
+    }
+    for (int s = 0; s < sweepSizeCount; ++s)
+        counts[s].assign(sweepCountRounds, SweepCount());
+    for (const QFileInfo &info : QDir(dir.path()).entryInfoList({"sweep.out.*"}, QDir::Files)) {
+        const CallgrindDump dump = readCallgrindDump(info.filePath());
+        if (dump.trigger.size() != 3 || dump.total < 0)
+            continue;
+        const int points = dump.trigger[1].toInt(), round = dump.trigger[2].toInt();
+        const int s = int(std::find(std::begin(sweepSizes), std::end(sweepSizes), points) - sweepSizes);
+        if (s >= sweepSizeCount || round < 0 || round >= sweepCountRounds)
+            continue;
+        SweepCount &count = counts[s][round];
+        if (dump.trigger[0] == "transfer") {
+            count.transfer = dump.total;
+            count.reads = dump.reads;
+        } else if (dump.trigger[0] == "parse") {
+            count.parse = dump.total;
+        } else if (dump.trigger[0] == "plot") {
+            count.plot = dump.total;
+        }
+    }
+    return true;
+}
 
-    SimWindow sw;
-    // The point cap fits the largest sweep: the transfer's overall bound is derived from it.
-    if (!sw.start(QString("SWP_maximum_measure_points = 2001\n"), {"--do", "sweep-point-ms 0"}))
-        qFatal("sgsim did not start");
-    MainWindow &w = *sw.window;
-    w.readings_timer->stop();
-    w.show();
-    w.ui->stackedWidget_3->setCurrentWidget(w.ui->Sweep_graph_page);
-    QCoreApplication::processEvents();
-
-    const int sizes[] = {51, 1001, 2001};
+void benchSweep()
+{
     constexpr int blocks = 7;
     // The sizes take turns within every block, so machine drift touches all three alike.
-    std::vector<SweepTimes> times[3];
-    timeSweep(w, 51); // warm-up: first allocation of the plot's buffers
-    for (int b = 0; b < blocks; ++b)
-        for (int s = 0; s < 3; ++s)
-            times[s].push_back(timeSweep(w, sizes[s]));
-    sweepConsole = nullptr;
-    qInstallMessageHandler(nullptr);
+    // Beside each of the program's sweeps its floor (plain reads of the same reply), in alternating order.
+    std::vector<SweepTimes> times[sweepSizeCount], floors[sweepSizeCount];
+    {
+        SweepBench bench;
+        // Warm-up: first allocation of the plot's buffers; the requests for the floors.
+        for (int points : sweepSizes) {
+            bench.run(points);
+            bench.keepRequest(points);
+        }
+        for (int b = 0; b < blocks; ++b)
+            for (int s = 0; s < sweepSizeCount; ++s) {
+                if (b % 2)
+                    floors[s].push_back(bench.floor(sweepSizes[s]));
+                times[s].push_back(bench.run(sweepSizes[s]));
+                if (!(b % 2))
+                    floors[s].push_back(bench.floor(sweepSizes[s]));
+            }
+    }
 
-    const auto series = [&](int s, double SweepTimes::*field) {
+    const auto series = [&](int s, const std::function<double(const SweepTimes &)> &field) {
         std::vector<double> values;
         for (const SweepTimes &t : times[s])
-            values.push_back(t.*field);
-        return values;
+            values.push_back(field(t));
+        return spreadOf(values).median;
     };
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < sweepSizeCount; ++s) {
         const double wire = wireMs(times[s].front().replyBytes);
         std::printf(
             "S11 sweep, %d points (%lld reply bytes, %.0f ms on the wire at 115200 baud), medians over "
-            "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU | parse %.3f ms CPU | plot %.3f ms CPU\n",
-            sizes[s], times[s].front().replyBytes, wire, blocks,
-            spreadOf(series(s, &SweepTimes::transferWall)).median,
-            spreadOf(series(s, &SweepTimes::transferCpu)).median,
-            spreadOf(series(s, &SweepTimes::parseCpu)).median,
-            spreadOf(series(s, &SweepTimes::plotCpu)).median);
+            "%d blocks:\n    transfer %.3f ms wall, %.3f ms CPU in %.0f reads (%.1f bytes, %.2f us CPU a "
+            "read; %.0f sleeps, %.0f page faults) | parse %.3f ms CPU | plot %.3f ms CPU\n",
+            sweepSizes[s], times[s].front().replyBytes, wire, blocks,
+            series(s, [](const SweepTimes &t) { return t.transferWall; }),
+            series(s, [](const SweepTimes &t) { return t.transferCpu; }),
+            series(s, [](const SweepTimes &t) { return double(t.reads); }),
+            series(s,
+                   [](const SweepTimes &t) { return double(t.replyBytes) / std::max<qint64>(t.reads, 1); }),
+            series(s, [](const SweepTimes &t) { return t.transferCpu * 1e3 / std::max<qint64>(t.reads, 1); }),
+            series(s, [](const SweepTimes &t) { return double(t.sleeps); }),
+            series(s, [](const SweepTimes &t) { return double(t.faults); }),
+            series(s, [](const SweepTimes &t) { return t.parseCpu; }),
+            series(s, [](const SweepTimes &t) { return t.plotCpu; }));
     }
-    printValue("S11 sweep, 1001 points: CPU of transfer, parse and plot (beyond the wire time)", "ms",
-               spreadOf(series(1, &SweepTimes::totalCpu)), sweepCpuGoal);
-
-    const struct
-    {
-        const char *name;
-        double SweepTimes::*field;
-        Goal goal;
-    } costs[] = {
-        {"transfer (wall)", &SweepTimes::transferWall, Goal()},
-        {"transfer (CPU)", &SweepTimes::transferCpu, sweepGrowthGoal},
-        {"parse (CPU)", &SweepTimes::parseCpu, sweepGrowthGoal},
-        {"plot (CPU)", &SweepTimes::plotCpu, sweepGrowthGoal},
+    const auto values = [](const std::vector<SweepTimes> &blocks, double SweepTimes::*field) {
+        std::vector<double> v;
+        for (const SweepTimes &t : blocks)
+            v.push_back(t.*field);
+        return v;
     };
-    for (const auto &cost : costs) {
-        for (int s = 0; s + 1 < 3; ++s) {
-            const std::vector<double> a = series(s, cost.field), b = series(s + 1, cost.field);
-            std::vector<double> growth;
-            for (size_t i = 0; i < a.size(); ++i)
-                growth.push_back(growthPerDoubling(a[i], b[i], sizes[s], sizes[s + 1]));
-            const QByteArray figure = QString("S11 sweep %1, growth per doubling of the points, %2 -> %3")
-                                          .arg(cost.name)
-                                          .arg(sizes[s])
-                                          .arg(sizes[s + 1])
-                                          .toUtf8();
-            printValue(figure.constData(), "x", spreadOf(growth), cost.goal);
-        }
+    for (int s = 0; s < sweepSizeCount; ++s) {
+        const QByteArray figure =
+            QString("S11 sweep transfer CPU, %1 points: program / plain poll and read of the same reply 63 "
+                    "bytes at a time (%2 reads, %3 sleeps, %4 page faults)")
+                .arg(sweepSizes[s])
+                .arg(floors[s].front().reads)
+                .arg(floors[s].front().sleeps)
+                .arg(floors[s].front().faults)
+                .toUtf8();
+        const std::vector<double> program = values(times[s], &SweepTimes::transferCpu),
+                                  plain = values(floors[s], &SweepTimes::transferCpu);
+        printRatio(figure.constData(), "ms", "program", spreadOf(program), "plain reads", spreadOf(plain),
+                   spreadOf(ratiosOf(program, plain)), Goal());
     }
+    std::vector<double> total;
+    for (const SweepTimes &t : times[1])
+        total.push_back(t.totalCpu);
+    printValue("S11 sweep, 1001 points: CPU of transfer, parse and plot (beyond the wire time)", "ms",
+               spreadOf(total), sweepCpuGoal);
+
+    using Field = std::function<double(const SweepTimes &)>;
+    printGrowths<SweepTimes>("transfer (wall)", times,
+                             Field([](const SweepTimes &t) { return t.transferWall; }), Goal());
+    printGrowths<SweepTimes>("transfer (CPU)", times,
+                             Field([](const SweepTimes &t) { return t.transferCpu; }), sweepGrowthGoal);
+    printGrowths<SweepTimes>("transfer (reads)", times,
+                             Field([](const SweepTimes &t) { return double(t.reads); }), Goal());
+    printGrowths<SweepTimes>(
+        "transfer (CPU a read)", times,
+        Field([](const SweepTimes &t) { return t.transferCpu / std::max<qint64>(t.reads, 1); }), Goal());
+    printGrowths<SweepTimes>("transfer's floor (CPU of the plain reads)", floors,
+                             Field([](const SweepTimes &t) { return t.transferCpu; }), Goal());
+    printGrowths<SweepTimes>("parse (CPU)", times, Field([](const SweepTimes &t) { return t.parseCpu; }),
+                             sweepGrowthGoal);
+    printGrowths<SweepTimes>("plot (CPU)", times, Field([](const SweepTimes &t) { return t.plotCpu; }),
+                             sweepGrowthGoal);
+
+    // The same sweeps counted in instructions under callgrind: repeatable, and the program's own, where
+    // the CPU time also carries the kernel's pty and the machine's load (see bench/README.md).
+    std::vector<SweepCount> counts[sweepSizeCount];
+    if (!countSweepInstructions(counts))
+        return;
+    for (int s = 0; s < sweepSizeCount; ++s) {
+        const auto spread = [&](const std::function<double(const SweepCount &)> &field) {
+            std::vector<double> values;
+            for (const SweepCount &c : counts[s])
+                values.push_back(field(c));
+            return spreadOf(values);
+        };
+        const Spread transfer = spread([](const SweepCount &c) { return c.transfer; });
+        std::printf(
+            "S11 sweep, %d points, under callgrind, medians over %d rounds: transfer %.0f Ir (min %.0f, "
+            "max %.0f) in %.0f reads (%.0f Ir a read) | parse %.0f Ir | plot %.0f Ir\n",
+            sweepSizes[s], sweepCountRounds, transfer.median, transfer.min, transfer.max,
+            spread([](const SweepCount &c) { return double(c.reads); }).median,
+            spread([](const SweepCount &c) { return c.transfer / std::max<qint64>(c.reads, 1); }).median,
+            spread([](const SweepCount &c) { return c.parse; }).median,
+            spread([](const SweepCount &c) { return c.plot; }).median);
+    }
+    using CountField = std::function<double(const SweepCount &)>;
+    printGrowths<SweepCount>("transfer (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.transfer; }), sweepGrowthGoal);
+    printGrowths<SweepCount>(
+        "transfer (instructions a read)", counts,
+        CountField([](const SweepCount &c) { return c.transfer / std::max<qint64>(c.reads, 1); }), Goal());
+    printGrowths<SweepCount>("parse (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.parse; }), sweepGrowthGoal);
+    printGrowths<SweepCount>("plot (instructions)", counts,
+                             CountField([](const SweepCount &c) { return c.plot; }), sweepGrowthGoal);
 }
 
 // ---- Memory ------------------------------------------------------------------------------------
@@ -1009,6 +1310,8 @@ int main(int argc, char **argv)
         benchRemote();
     if (what == "sweep" || what == "all")
         benchSweep();
+    if (what == "sweep-count") // run by `sweep` under callgrind
+        countSweep();
     if (what == "memory" || what == "all")
         benchMemory();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -37,6 +38,20 @@ void writeSweepRequest(QSerialPort &serial, const QString &request)
 bool addedTextContains(const QString &text, int oldSize, QLatin1String needle)
 {
     return text.indexOf(needle, std::max(0, oldSize - int(needle.size()) + 1)) >= 0;
+}
+
+// Room for the reply text of a sweep from start to stop by step, reserved before the first chunk: one
+// line per point and the closing line, each at its largest, never beyond the transfer's overall bound.
+// Grown chunk by chunk instead, a long reply was copied into ever larger blocks, each one fresh memory
+// from the system (page faults), so that the transfer's CPU time grew faster than its points. The
+// room that a reply does not fill is never touched and costs no resident memory.
+int sweepReplyRoom(double start, double stop, double step, double maximumPoints)
+{
+    const qint64 maxLines = sweepReplyMaxLines(maximumPoints);
+    const double points = std::floor((stop - start) / step) + 1;
+    const qint64 lines =
+        std::isfinite(points) && points >= 1 ? std::min(qint64(points) + 1, maxLines) : maxLines;
+    return int(std::min<qint64>(lines * SWEEP_LINE_MAX_BYTES, std::numeric_limits<int>::max()));
 }
 
 // The overall bound of one sweep transfer (see sweepReplyMaxLines).
@@ -83,6 +98,7 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
 
     const SweepBound bound(maximumPoints);
     QString rx;
+    rx.reserve(sweepReplyRoom(swpStartFrequency, swpStopFrequency, swpStepFrequency, maximumPoints));
     bool keyword = false, closing = false, overrun = false;
     while (!(keyword && closing)) {
         const bool chunk = !(overrun = bound.exceeded(rx)) && waitForSweepChunk(serial);
@@ -120,6 +136,7 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
 
     const SweepBound bound(maximumPoints);
     QString rx;
+    rx.reserve(sweepReplyRoom(swpStartFrequency, swpStopFrequency, swpStepFrequency, maximumPoints));
     bool closing = false;
     // The transfer ends as soon as "$SWP,OK" has arrived: a board that keeps talking cannot hold it
     // open, and input behind the closing line stays for whoever reads the port next.

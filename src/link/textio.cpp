@@ -4,8 +4,14 @@
 
 QString readAvailableText(QIODevice &device)
 {
-    // Decoded with its length: the QByteArray overload would stop at the first NUL byte.
-    const QByteArray bytes = device.readAll();
+    // What is buffered, read in its own size: readAll() sizes its result for 16 kB and grows it past
+    // that once more, which copies the 16 kB whenever the heap cannot grow it in place; for the 63-byte
+    // reads of the board port that copy was most of a read's cost, and whether it happened changed
+    // with the heap's layout. An empty buffer still goes through readAll(), which asks the device
+    // itself (a serial port then takes up its read notifications again). Decoded with its length:
+    // the QByteArray overload would stop at the first NUL byte.
+    const qint64 buffered = device.bytesAvailable();
+    const QByteArray bytes = buffered > 0 ? device.read(buffered) : device.readAll();
     return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 

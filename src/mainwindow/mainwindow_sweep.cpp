@@ -56,15 +56,20 @@ bool MainWindow::parse_sweep_line(const QString &line, double &frequency, double
     const QRegularExpressionMatch match = sweepLinePattern().match(line);
     if (!match.hasMatch())
         return false;
-    frequency = match.captured(1).toDouble();
-    forward = match.captured(2).toDouble();
-    reflected = match.captured(3).toDouble();
+    // Converted in place, without a copy of each number's text.
+    frequency = match.capturedRef(1).toDouble();
+    forward = match.capturedRef(2).toDouble();
+    reflected = match.capturedRef(3).toDouble();
     return true;
 }
 
 int MainWindow::SWP_run_sweep()
 {
     const double mhz = 1 / hz_per_mhz;
+    // The previous reply is let go before the transfer, so that the new reply's room takes the memory
+    // it held: with both alive, every long sweep took fresh memory from the system, whose page faults
+    // made the transfer's CPU time grow faster than its points. Nothing reads it during the transfer.
+    SWP_raw_data = QString();
     SWP_raw_data = serial_runSweep_dbm(SG_port, channel_select, settings.SWP_start_freq * mhz,
                                        settings.SWP_stop_freq * mhz, settings.SWP_step_freq * mhz,
                                        settings.SWP_power_dbm, settings.SWP_maximum_measure_points);

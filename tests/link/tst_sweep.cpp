@@ -147,6 +147,34 @@ private slots:
         QVERIFY(boxes.notices.isEmpty());
     }
 
+    // The reply's room is reserved from the request's band; a board that answers with more lines than
+    // the band holds (or a band that runs backwards) still has its whole reply collected.
+    void replyBeyondTheRequestedBandIsCollectedWhole_data()
+    {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<double>("stop");
+        QTest::newRow("one point requested") << 2400.0 << 2400.0;
+        QTest::newRow("band running backwards") << 2500.0 << 2400.0;
+    }
+
+    void replyBeyondTheRequestedBandIsCollectedWhole()
+    {
+        QFETCH(double, start);
+        QFETCH(double, stop);
+        QString sent;
+        for (int i = 0; i < 40; ++i)
+            sent += QStringLiteral("$SWPD,1,%1.000,10.00,-%2.50\r\n").arg(2400 + i).arg(10 + i);
+        sent += QStringLiteral("$SWPD,1,OK\r\n");
+        const auto escaped = [](QString text) { return text.replace("\r", "\\r").replace("\n", "\\n"); };
+
+        SweepBoard board;
+        QVERIFY(board.start());
+        QVERIFY(board.sim.command(QStringLiteral("reply SWPD ") + escaped(sent)));
+        NoticeRecorder boxes;
+        QCOMPARE(serial_runSweep_dbm(board.port, QStringLiteral("1"), start, stop, 1, 10, pointCap), sent);
+        QVERIFY(boxes.notices.isEmpty());
+    }
+
     void errorReplyEndsTheSweepWithoutABox()
     {
         SweepBoard board;
