@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 
@@ -21,9 +22,27 @@ int depthOf(const QWidget *w)
 // box, which may round a pixel away from its advance.
 constexpr int rounding_allowance = 2;
 
+// What a reading is written with; a text of these characters is at most as wide as its length times
+// the widest of them (measuring the shaped text costs as much as laying out a small page).
+const QString reading_characters = QStringLiteral("0123456789.-+");
+
 int textWidth(const QLabel *label, const QString &text)
 {
     return label->fontMetrics().horizontalAdvance(text);
+}
+
+int widestReadingCharacter(const QLabel *label)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    int widest = 0;
+    for (const QChar c : reading_characters)
+        widest = std::max(widest, metrics.horizontalAdvance(c));
+    return widest;
+}
+
+bool onlyReadingCharacters(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return reading_characters.contains(c); });
 }
 
 } // namespace
@@ -57,7 +76,8 @@ void ReadingSizes::setText(QLabel *label, const QString &text)
         std::find_if(kept.cbegin(), kept.cend(), [label](const Kept &k) { return k.label == label; });
     if (k == kept.cend() || k->room < 0)
         return; // a live label: its layout follows the text by itself
-    if (textWidth(label, text) > k->room)
+    const bool surely_fits = onlyReadingCharacters(text) && text.size() * k->widest_character <= k->room;
+    if (!surely_fits && textWidth(label, text) > k->room)
         retake();
 }
 
@@ -113,6 +133,7 @@ void ReadingSizes::retake()
         if (hint.width() >= size.width() || hint.height() > size.height())
             continue;
         k.room = size.width() - (hint.width() - textWidth(k.label, k.label->text())) - rounding_allowance;
+        k.widest_character = widestReadingCharacter(k.label);
         k.label->setFixedSize(size);
     }
     layOutUpToTheWindow();

@@ -50,6 +50,7 @@ private:
         QSize form_maximum;
         // Widest text, in pixels, that keeps the kept size; -1 while the label has the form's bounds.
         int room = -1;
+        int widest_character = 0; // of the characters readings are written with, when taken
     };
     void release();
     void retake();
