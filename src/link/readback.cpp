@@ -211,12 +211,16 @@ std::optional<double> parsePWRSGDGReply(const QString &reply)
 // A reply too short to hold the temperature piece is treated like one that fails the test.
 std::optional<double> parsePTGReply(const QString &reply)
 {
-    if (!reply.contains("$PTG,") || !reply.contains("\r\n") || reply.contains("ERR"))
+    if (!reply.contains(QLatin1String("$PTG,")) || !reply.contains(QLatin1String("\r\n")) ||
+        reply.contains(QLatin1String("ERR")))
         return std::nullopt;
-    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
-    if (pieces.size() < 3)
+    // The third comma-separated piece, found in place (the reply is read on every readings tick).
+    const int first = reply.indexOf(QLatin1Char(','));
+    const int second = first < 0 ? -1 : reply.indexOf(QLatin1Char(','), first + 1);
+    if (second < 0)
         return std::nullopt;
-    return pieces.at(2).trimmed().toDouble();
+    const int third = reply.indexOf(QLatin1Char(','), second + 1);
+    return reply.midRef(second + 1, third < 0 ? -1 : third - second - 1).trimmed().toDouble();
 }
 
 std::optional<double> parsePWRGReply(const QString &reply)
