@@ -61,7 +61,17 @@ for b in $(seq "$BLOCKS"); do
         "$BENCH" floor "$W/floor-sg" "$ROUNDS" "${TICK[@]}" >/dev/null 2>&1 || true
     floor_ir=$(ir "$W/floor.out.1")
     results+=("$tick_ir $((after - before)) $floor_ir")
+    last_ticks=$((after - before))
 done
+# Where the last block's instructions went, per tick (inclusive): the readings timer's slots (the
+# exchanges, parsing and label texts), of them the exchanges, then the layout runs and the repaint.
+callgrind_annotate --inclusive=yes "$(ls "$W"/tick.out.* | tail -1)" >"$W/annotated.txt" 2>&1 || true
+share() {
+    grep -F -m1 "$1" "$W/annotated.txt" | awk -v t="$last_ticks" '{ gsub(",", "", $1); v = $1 } END { printf "%.0f", v / t }'
+}
+breakdown=$(printf 'timer slots %s Ir (exchanges %s) | layout %s Ir | repaint %s Ir' \
+    "$(share ':QTimer::timeout(QTimer::QPrivateSignal)')" "$(share ':serialWriteRead(QSerialPort&, QString, bool)')" \
+    "$(share ':QLayout::activate() [')" "$(share ':QWidgetPrivate::syncBackingStore() [')")
 kill "$VG"; wait "$VG" 2>/dev/null || true; VG=
 
 printf '%s\n' "${results[@]}" | awk -v r="$ROUNDS" -v goal="$GOAL" '
@@ -75,3 +85,4 @@ printf '%s\n' "${results[@]}" | awk -v r="$ROUNDS" -v goal="$GOAL" '
         printf "instructions per readings tick at 200 ms, RF on (callgrind)\n"
         printf "    program %.0f Ir | bare QSerialPort %.0f Ir | ratio min %.3f median %.3f max %.3f | goal <= %g %s\n",
             pm, fm, s[1], qm, s[n], goal, qm <= goal ? "MET" : "NOT MET" }'
+echo "    last block, per tick: $breakdown"

@@ -28,13 +28,8 @@ const QString pattern_RFLG = QStringLiteral(R"(\$RFLG,\d+,(\d+),(-?\d+)\.(\d+)\r
 const QString pattern_PATG = QStringLiteral(R"(\$PATG,\d+,(\d+)\r\n)");
 const QString pattern_CSG = QStringLiteral(R"(\$CSG,\d+,(\d+)\r\n)");
 const QString pattern_ST = QStringLiteral(R"(\$ST,\d+,(\S+),(\S+)\r\n)");
-
-QRegularExpressionMatch
-matchReply(const QString &pattern, const QString &reply,
-           QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
-{
-    return QRegularExpression(pattern, options).match(reply);
-}
+// Each parser compiles its pattern once, into a function-local static, on its first reply: the
+// readings tick parses replies every 200 ms, and compiling a pattern costs far more than matching it.
 
 // Groups g and g + 1 joined with a "." and read as one number; white space around it is ignored.
 double realField(const QRegularExpressionMatch &m, int g)
@@ -52,33 +47,33 @@ bool flagField(const QRegularExpressionMatch &m, int g)
     return intField(m, g) != 0;
 }
 
-std::optional<double> singleReal(const QString &pattern, const QString &reply)
+std::optional<double> singleReal(const QRegularExpression &pattern, const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern, reply);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     return realField(m, 1);
 }
 
-std::optional<int> singleInt(const QString &pattern, const QString &reply)
+std::optional<int> singleInt(const QRegularExpression &pattern, const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern, reply);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     return intField(m, 1);
 }
 
-std::optional<bool> singleFlag(const QString &pattern, const QString &reply)
+std::optional<bool> singleFlag(const QRegularExpression &pattern, const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern, reply);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     return flagField(m, 1);
 }
 
-std::optional<GainStageReadBack> gainStage(const QString &pattern, const QString &reply)
+std::optional<GainStageReadBack> gainStage(const QRegularExpression &pattern, const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern, reply);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     GainStageReadBack stage;
@@ -91,7 +86,8 @@ std::optional<GainStageReadBack> gainStage(const QString &pattern, const QString
 
 std::optional<PWMSettingsReadBack> parseDCGReply(const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DCG, reply);
+    static const QRegularExpression pattern(pattern_DCG);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     PWMSettingsReadBack pwm;
@@ -109,7 +105,8 @@ std::optional<PWMSettingsReadBack> parseDCGReply(const QString &reply)
 
 std::optional<DLLSettingsReadBack> parseDLCGReply(const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern_DLCG, reply);
+    static const QRegularExpression pattern(pattern_DLCG);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     DLLSettingsReadBack dll;
@@ -124,7 +121,8 @@ std::optional<DLLSettingsReadBack> parseDLCGReply(const QString &reply)
 
 std::optional<ALLSettingsReadBack> parseALCGReply(const QString &reply)
 {
-    const QRegularExpressionMatch m = matchReply(pattern_ALCG, reply);
+    static const QRegularExpression pattern(pattern_ALCG);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     ALLSettingsReadBack all;
@@ -136,12 +134,14 @@ std::optional<ALLSettingsReadBack> parseALCGReply(const QString &reply)
 
 std::optional<GainStageReadBack> parseFWDGReply(const QString &reply)
 {
-    return gainStage(pattern_FWDG, reply);
+    static const QRegularExpression pattern(pattern_FWDG);
+    return gainStage(pattern, reply);
 }
 
 std::optional<GainStageReadBack> parseRFLGReply(const QString &reply)
 {
-    return gainStage(pattern_RFLG, reply);
+    static const QRegularExpression pattern(pattern_RFLG);
+    return gainStage(pattern, reply);
 }
 
 // A reply too short to hold all four numbers is treated like one that fails the test.
@@ -162,79 +162,95 @@ std::optional<FirmwareReadBack> parseVERReply(const QString &reply)
 
 std::optional<bool> parseDLEGReply(const QString &reply)
 {
-    return singleFlag(pattern_DLEG, reply);
+    static const QRegularExpression pattern(pattern_DLEG);
+    return singleFlag(pattern, reply);
 }
 
 std::optional<bool> parseALEGReply(const QString &reply)
 {
-    return singleFlag(pattern_ALEG, reply);
+    static const QRegularExpression pattern(pattern_ALEG);
+    return singleFlag(pattern, reply);
 }
 
 std::optional<bool> parseECGReply(const QString &reply)
 {
-    return singleFlag(pattern_ECG, reply);
+    static const QRegularExpression pattern(pattern_ECG);
+    return singleFlag(pattern, reply);
 }
 
 std::optional<double> parseFCGReply(const QString &reply)
 {
-    return singleReal(pattern_FCG, reply);
+    static const QRegularExpression pattern(pattern_FCG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<double> parsePCGReply(const QString &reply)
 {
-    return singleReal(pattern_PCG, reply);
+    static const QRegularExpression pattern(pattern_PCG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<double> parseGCGReply(const QString &reply)
 {
-    return singleReal(pattern_GCG, reply);
+    static const QRegularExpression pattern(pattern_GCG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<double> parseMCGReply(const QString &reply)
 {
-    return singleReal(pattern_MCG, reply);
+    static const QRegularExpression pattern(pattern_MCG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<double> parsePWRSGDGReply(const QString &reply)
 {
-    return singleReal(pattern_PWRSGDG, reply);
+    static const QRegularExpression pattern(pattern_PWRSGDG);
+    return singleReal(pattern, reply);
 }
 
 // A reply too short to hold the temperature piece is treated like one that fails the test.
 std::optional<double> parsePTGReply(const QString &reply)
 {
-    if (!reply.contains("$PTG,") || !reply.contains("\r\n") || reply.contains("ERR"))
+    if (!reply.contains(QLatin1String("$PTG,")) || !reply.contains(QLatin1String("\r\n")) ||
+        reply.contains(QLatin1String("ERR")))
         return std::nullopt;
-    const QStringList pieces = reply.split(",", Qt::KeepEmptyParts);
-    if (pieces.size() < 3)
+    // The third comma-separated piece, found in place (the reply is read on every readings tick).
+    const int first = reply.indexOf(QLatin1Char(','));
+    const int second = first < 0 ? -1 : reply.indexOf(QLatin1Char(','), first + 1);
+    if (second < 0)
         return std::nullopt;
-    return pieces.at(2).trimmed().toDouble();
+    const int third = reply.indexOf(QLatin1Char(','), second + 1);
+    return reply.midRef(second + 1, third < 0 ? -1 : third - second - 1).trimmed().toDouble();
 }
 
 std::optional<double> parsePWRGReply(const QString &reply)
 {
-    return singleReal(pattern_PWRG, reply);
+    static const QRegularExpression pattern(pattern_PWRG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<double> parsePWRDGReply(const QString &reply)
 {
-    return singleReal(pattern_PWRDG, reply);
+    static const QRegularExpression pattern(pattern_PWRDG);
+    return singleReal(pattern, reply);
 }
 
 std::optional<int> parsePATGReply(const QString &reply)
 {
-    return singleInt(pattern_PATG, reply);
+    static const QRegularExpression pattern(pattern_PATG);
+    return singleInt(pattern, reply);
 }
 
 std::optional<int> parseCSGReply(const QString &reply)
 {
-    return singleInt(pattern_CSG, reply);
+    static const QRegularExpression pattern(pattern_CSG);
+    return singleInt(pattern, reply);
 }
 
 std::optional<uint32_t> parseSTReply(const QString &reply)
 {
-    const QRegularExpressionMatch m =
-        matchReply(pattern_ST, reply, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pattern(pattern_ST, QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = pattern.match(reply);
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(2).toUInt(nullptr, 16);

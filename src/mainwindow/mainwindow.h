@@ -23,6 +23,7 @@ class ConfigHandler;
 class Numpad;
 class StatusCheck;
 class QPushButton;
+class ReadingSizes;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -356,6 +357,8 @@ public:
     Numpad *numpad = nullptr;
     StatusCheck *status_checker = nullptr;
     QTimer *readings_timer = nullptr;
+    // Keeps the labels readings_timer rewrites at their laid-out size (readingsizes.h).
+    ReadingSizes *reading_sizes = nullptr;
     QTimer *notification_timer = nullptr;
     QTcpServer *tcpServer = nullptr;
     QTcpSocket *tcpSocket = nullptr;

@@ -7,6 +7,7 @@
 #include "confighandler.h"
 #include "notice.h"
 #include "numpad.h"
+#include "readingsizes.h"
 #include "sglink.h"
 #include "statuscheck.h"
 #include "terminate.h"
@@ -58,6 +59,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     setStyleSheet(readTheme());
     // The form; this also binds the on_<object>_<signal> slots by name.
     ui->setupUi(this);
+
+    // The reading labels keep the size their layout gives them once the window is shown, so a new
+    // reading repaints its label without relaying out the window (readingsizes.h). What DLL mode's
+    // tick rewrites (the frequency button and the lock label) stays live: the frequency button shows
+    // what the operator types, of any length, and relays out the page on a new frequency anyway.
+    reading_sizes = new ReadingSizes(
+        {ui->label_power_forward, ui->label_power_reflected, ui->label_s11_value, ui->label_temperature_2},
+        this);
 
     // Program version and the oldest board firmware it supports.
     const int requirement[4] = {1, 6, 4, 0};

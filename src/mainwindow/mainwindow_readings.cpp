@@ -7,6 +7,7 @@
 
 #include "confighandler.h"
 #include "conversions.h"
+#include "readingsizes.h"
 #include "sglink.h"
 #include "statuscheck.h"
 
@@ -42,12 +43,13 @@ QString reflectionText(double frw_dbm, double rfl_dbm, bool percent)
 // Redraws the three reading labels from the stored readings, each in the unit of its own button.
 void drawPowerReadings(MainWindow &w)
 {
-    w.ui->label_power_forward->setText(
-        powerText(w.PowerFRW_Value, w.ui->pushButton_unit_power_forward_1->isChecked()));
-    w.ui->label_power_reflected->setText(
+    w.reading_sizes->setText(w.ui->label_power_forward,
+                             powerText(w.PowerFRW_Value, w.ui->pushButton_unit_power_forward_1->isChecked()));
+    w.reading_sizes->setText(
+        w.ui->label_power_reflected,
         powerText(w.PowerRFL_Value, w.ui->pushButton_unit_power_reflected_1->isChecked()));
-    w.ui->label_s11_value->setText(
-        reflectionText(w.PowerFRW_Value, w.PowerRFL_Value, w.ui->pushButton_unit_S11_1->isChecked()));
+    w.reading_sizes->setText(w.ui->label_s11_value, reflectionText(w.PowerFRW_Value, w.PowerRFL_Value,
+                                                                   w.ui->pushButton_unit_S11_1->isChecked()));
 }
 
 } // namespace
@@ -115,7 +117,7 @@ void MainWindow::get_Temperature()
     for (double reading : Temperature_array)
         sum += reading;
     Temperature_average = sum / Temperature_array.size();
-    ui->label_temperature_2->setText(QString::number(Temperature_average, 'f', 1));
+    reading_sizes->setText(ui->label_temperature_2, QString::number(Temperature_average, 'f', 1));
 }
 
 void MainWindow::get_IQmodVGA()
