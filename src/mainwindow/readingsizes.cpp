@@ -99,8 +99,27 @@ bool ReadingSizes::eventFilter(QObject *watched, QEvent *event)
     if (keeping_on && !busy &&
         (type == QEvent::Show || type == QEvent::Resize || type == QEvent::LayoutRequest) &&
         static_cast<QWidget *>(watched)->isVisible())
-        retake();
+        scheduleRetake();
     return QObject::eventFilter(watched, event);
+}
+
+// The sizes are taken again once the events already posted have been handled: showing or resizing
+// the window sends the pages several of these events in one go, and one taking serves them all (each
+// costs a run of every layout up to the window). It still comes before the repaint, which Qt posts at
+// a lower priority.
+void ReadingSizes::scheduleRetake()
+{
+    if (retake_pending)
+        return;
+    retake_pending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            retake_pending = false;
+            if (keeping_on)
+                retake();
+        },
+        Qt::QueuedConnection);
 }
 
 void ReadingSizes::release()

@@ -54,6 +54,7 @@ private:
     };
     void release();
     void retake();
+    void scheduleRetake();
     // Runs every layout from the kept labels' pages up to the window, innermost first, so each sees
     // the size hints of the layouts inside it as they are now.
     void layOutUpToTheWindow();
@@ -62,6 +63,7 @@ private:
     // The labels' pages and the widgets around them up to the window, innermost first.
     QList<QPointer<QWidget>> chain;
     bool busy = false;
+    bool retake_pending = false;
     bool keeping_on = true;
 };
 
