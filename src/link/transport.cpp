@@ -100,6 +100,10 @@ void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
         bytes += '\n';
     serial.write(bytes);
     serial.waitForBytesWritten(WRITE_WAIT_MS);
+    // Everything went out: flush() with nothing left only switches off the port's write notification,
+    // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.
+    if (serial.bytesToWrite() == 0)
+        serial.flush();
 }
 
 void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int &message_fail_limit)
