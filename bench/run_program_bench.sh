@@ -6,7 +6,7 @@
 # Usage: flock /tmp/rfc-tcp9001.lock bench/run_program_bench.sh [build dir]
 # (the remote figures listen on TCP port 9001, which other test runs use too).
 # RFC_BENCH_CALLGRIND_ONLY=1 runs only the callgrind figures; RFC_BENCH_KEEP=<dir> keeps the last
-# block's callgrind output of each (tick-1.out, tick-2.out) for callgrind_annotate.
+# block's callgrind output of each that adds up (tick-1.out, tick-2.out) for callgrind_annotate.
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
 BIN=$BUILD/bin
@@ -50,6 +50,7 @@ tick_figure() {
     ir() { grep -m1 '^totals:' "$1" 2>/dev/null | awk '{print $2}' || true; }
 
     results=()
+    last_ticks=
     for b in $(seq "$BLOCKS"); do
         rm -f "$W"/tick.out.*
         callgrind_control -i on "$VG" >/dev/null 2>&1
@@ -64,13 +65,21 @@ tick_figure() {
             "$BENCH" floor "$W/floor-sg" "$ROUNDS" "${TICK[@]}" >/dev/null 2>&1 || true
         floor_ir=$(ir "$W/floor.out.1")
         results+=("$tick_ir $((after - before)) $floor_ir")
-        last_ticks=$((after - before))
+        # The breakdown comes from the last block whose dump adds up: a dump taken while the program
+        # waits in poll() can carry a wrapped-around summary, and its inclusive costs are then useless.
+        dump=$(ls "$W"/tick.out.* | tail -1)
+        if grep -m1 '^summary:' "$dump" | awk '{ exit !($2 < 1e15) }'; then
+            cp "$dump" "$W/annotate.out"
+            last_ticks=$((after - before))
+        fi
     done
-    # Where the last block's instructions went, per tick (inclusive): the readings timer's slots (the
+    # Where that block's instructions went, per tick (inclusive): the readings timer's slots (the
     # exchanges, parsing and label texts), of them the exchanges, then the layout runs and the repaint.
-    callgrind_annotate --inclusive=yes "$(ls "$W"/tick.out.* | tail -1)" >"$W/annotated.txt" 2>&1 || true
+    last_ticks=${last_ticks:-1}
+    touch "$W/annotate.out"
+    callgrind_annotate --inclusive=yes "$W/annotate.out" >"$W/annotated.txt" 2>&1 || true
     FIGURE=$((${FIGURE:-0} + 1))
-    [ -z "${RFC_BENCH_KEEP:-}" ] || cp "$(ls "$W"/tick.out.* | tail -1)" "$RFC_BENCH_KEEP/tick-$FIGURE.out"
+    [ -z "${RFC_BENCH_KEEP:-}" ] || cp "$W/annotate.out" "$RFC_BENCH_KEEP/tick-$FIGURE.out"
     share() {
         grep -F -m1 "$1" "$W/annotated.txt" | awk -v t="$last_ticks" '{ gsub(",", "", $1); v = $1 } END { printf "%.0f", v / t }'
     }
@@ -91,7 +100,7 @@ tick_figure() {
             printf "instructions per readings tick at 200 ms, RF on%s (callgrind)\n", what
             printf "    program %.0f Ir | bare QSerialPort %.0f Ir | ratio min %.3f median %.3f max %.3f | goal <= %g %s\n",
                 pm, fm, s[1], qm, s[n], goal, qm <= goal ? "MET" : "NOT MET" }'
-    echo "    last block, per tick: $breakdown"
+    echo "    last block that adds up, per tick: $breakdown"
     rm -rf "$W"; W=
 }
 
