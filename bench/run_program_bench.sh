@@ -66,7 +66,8 @@ tick_figure() {
         floor_ir=$(ir "$W/floor.out.1")
         results+=("$tick_ir $((after - before)) $floor_ir")
         # The breakdown comes from the last block whose dump adds up: a dump taken while the program
-        # waits in poll() can carry a wrapped-around summary, and its inclusive costs are then useless.
+        # waits in poll() can carry a wrapped-around summary, and its inclusive costs are then useless
+        # (then, or when the inclusive costs wrap all the same, the breakdown says n/a).
         dump=$(ls "$W"/tick.out.* | tail -1)
         if grep -m1 '^summary:' "$dump" | awk '{ exit !($2 < 1e15) }'; then
             cp "$dump" "$W/annotate.out"
@@ -81,7 +82,7 @@ tick_figure() {
     FIGURE=$((${FIGURE:-0} + 1))
     [ -z "${RFC_BENCH_KEEP:-}" ] || cp "$W/annotate.out" "$RFC_BENCH_KEEP/tick-$FIGURE.out"
     share() {
-        grep -F -m1 "$1" "$W/annotated.txt" | awk -v t="$last_ticks" '{ gsub(",", "", $1); v = $1 } END { printf "%.0f", v / t }'
+        grep -F -m1 "$1" "$W/annotated.txt" | awk -v t="$last_ticks" '{ gsub(",", "", $1); v = $1 } END { if (v / t < 1e12) printf "%.0f", v / t; else printf "n/a" }'
     }
     breakdown=$(printf 'timer slots %s Ir (exchanges %s) | layout %s Ir | repaint %s Ir' \
         "$(share ':QTimer::timeout(QTimer::QPrivateSignal)')" "$(share ':serialWriteRead(QSerialPort&, QString, bool)')" \
