@@ -122,6 +122,8 @@ double Board::reflectionFraction(double frequencyMHz) const
 // Uniform noise in [-1, 1] from a fixed seed, so runs repeat.
 double Board::nextNoise()
 {
+    if (steady)
+        return 0.0;
     noiseState = noiseState * 1103515245u + 12345u;
     return ((noiseState >> 16) & 0x7fff) / 16383.5 - 1.0;
 }
@@ -149,7 +151,8 @@ void Board::advance(double now)
     const double frequency = settings.dllEnabled ? dllFrequency : settings.frequencyMHz;
     const double forward = forwardWatt();
     const double target = AMBIENT_C + 0.05 * forward + 0.15 * forward * reflectionFraction(frequency);
-    temperature += (target - temperature) * (1.0 - std::exp(-elapsed / HEATING_TIME_CONSTANT_S));
+    if (!steady)
+        temperature += (target - temperature) * (1.0 - std::exp(-elapsed / HEATING_TIME_CONSTANT_S));
 
     if (settings.dllEnabled && rfEnabled && settings.dllStep > 0) {
         const double goal = std::min(std::max(RESONANCE_MHZ, settings.dllLow), settings.dllHigh);

@@ -38,6 +38,9 @@ public:
     void setFirmware(const std::array<int, 4> &version) { firmware = version; }
     void setFirmwareField(const std::string &field) { firmwareField = field; }
     void setPaType(int type) { paType = type; }
+    // Readings without noise and a temperature that stays where it is: every reading query answers the
+    // same while the settings stay (for measuring a readings tick in which nothing changes).
+    void setSteady(bool on) { steady = on; }
     void setIdentity(const Identity &identity) { this->identity = identity; }
 
     const std::string &channel() const { return boardChannel; }
@@ -100,6 +103,7 @@ private:
     double lastTime = -1;
     double dllFrequency = 2450.0; // frequency the lock loop is tracking
     uint32_t noiseState = 12345;
+    bool steady = false;
 };
 
 #endif // SGSIM_BOARD_H

@@ -121,7 +121,8 @@ void usage()
         "  silent N | err KEYWORD [N] | reply KEYWORD TEXT | chunks N MS | junk TEXT | junk-every MS TEXT\n"
         "  double [TEXT]\n"
         "  status HEX | error HEX | rf-off | reset | unplug [MS] | plug | firmware A.B.C.D [FIELD]\n"
-        "  patype N | identity MANUFACTURER,MODEL[,SERIAL] | latency MS | sweep-point-ms MS | quit\n");
+        "  patype N | identity MANUFACTURER,MODEL[,SERIAL] | latency MS | sweep-point-ms MS | steady [0|1]\n"
+        "  quit\n");
 }
 
 class Simulator
@@ -381,6 +382,11 @@ void Simulator::control(const std::string &rawLine)
             board.setStatusWord(static_cast<uint32_t>(word));
         else if (good)
             board.setErrorWord(static_cast<uint32_t>(word));
+    } else if (command == "steady") {
+        int on = 1;
+        if (!(args >> on))
+            on = 1;
+        board.setSteady(on != 0);
     } else if (command == "rf-off") {
         board.setRfOff();
     } else if (command == "reset") {

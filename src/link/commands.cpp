@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "textio.h"
 #include "transport.h"
 
 #include <QDebug>
@@ -10,11 +11,23 @@
 namespace {
 
 // "$", keyword, ",", channel, then "," and each argument.
+// Sized once and appended in place: the readings tick builds three of these every 200 ms.
 QString request(const char *keyword, const QString &channel, const QStringList &arguments = {})
 {
-    QString line = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',') + channel;
+    const QLatin1String name(keyword);
+    int size = 2 + name.size() + channel.size();
     for (const QString &argument : arguments)
-        line += QLatin1Char(',') + argument;
+        size += 1 + argument.size();
+    QString line;
+    line.reserve(size);
+    line += QLatin1Char('$');
+    line += name;
+    line += QLatin1Char(',');
+    line += channel;
+    for (const QString &argument : arguments) {
+        line += QLatin1Char(',');
+        line += argument;
+    }
     return line;
 }
 
@@ -37,21 +50,54 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// The forward and reflected power of a "$PPDG"/"$PPG" reply: with every CR and LF taken out, it must
+// hold "$", the keyword and "," and no ",ERR"; the third and fourth comma-separated fields of the
+// whole text are the two powers (a field that is no number reads as 0). The usual reply, one line
+// ending in its only CR LF, is read in place; anything else goes through the same steps on a copy.
+bool readPowerFields(QString reply, const char *keyword, double &frw, double &rfl)
+{
+    const int crlf = indexOfAscii(reply, QLatin1String("\r\n"));
+    const bool oneLine = crlf >= 0 && crlf == reply.size() - 2 && reply.indexOf(QLatin1Char('\r')) == crlf &&
+                         reply.indexOf(QLatin1Char('\n')) == crlf + 1;
+    if (!oneLine) {
+        reply.remove(QLatin1Char('\r'));
+        reply.remove(QLatin1Char('\n'));
+    }
+    const int size = oneLine ? reply.size() - 2 : reply.size();
+    const QLatin1String name(keyword);
+    int tag = -1;
+    for (int at = reply.indexOf(QLatin1Char('$')); at >= 0 && at < size && tag < 0;
+         at = reply.indexOf(QLatin1Char('$'), at + 1)) {
+        const int end = at + 1 + name.size();
+        if (end < size && reply.at(end) == QLatin1Char(',') && indexOfAscii(reply, name, at + 1) == at + 1)
+            tag = at;
+    }
+    const int err = indexOfAscii(reply, QLatin1String(",ERR"));
+    if (tag < 0 || (err >= 0 && err + 4 <= size))
+        return false;
+    // Starts of the fields 0 to 4 (field 4 only to end field 3).
+    int starts[5] = {0, -1, -1, -1, -1};
+    for (int field = 1, at = 0; field < 5; ++field) {
+        at = reply.indexOf(QLatin1Char(','), at);
+        if (at < 0 || at >= size)
+            break;
+        starts[field] = ++at;
+    }
+    if (starts[3] < 0)
+        return false;
+    const int fourthEnd = starts[4] < 0 ? size : starts[4] - 1;
+    frw = reply.midRef(starts[2], starts[3] - 1 - starts[2]).toDouble();
+    rfl = reply.midRef(starts[3], fourthEnd - starts[3]).toDouble();
+    return true;
+}
+
 // Reads forward and reflected power from a "$PPDG"/"$PPG" reply; leaves both untouched otherwise.
 void readPower(QSerialPort &serial, const QString &channel, const char *keyword, const char *consoleText,
                double &frw, double &rfl, bool console_output_enabled)
 {
     QString reply = send(serial, keyword, channel, {}, console_output_enabled);
-    reply.remove(QLatin1Char('\r'));
-    reply.remove(QLatin1Char('\n'));
-    const QString tag = QLatin1Char('$') + QLatin1String(keyword) + QLatin1Char(',');
-    if (!reply.contains(tag) || reply.contains(QLatin1String(",ERR")))
+    if (!readPowerFields(reply, keyword, frw, rfl))
         return;
-    const QStringList fields = reply.split(QLatin1Char(','), Qt::KeepEmptyParts);
-    if (fields.size() < 4)
-        return;
-    frw = fields.at(2).toDouble();
-    rfl = fields.at(3).toDouble();
     if (console_output_enabled)
         qDebug().noquote() << QLatin1String(consoleText) << frw << "\t" << rfl;
 }

@@ -1,5 +1,7 @@
 #include "readback.h"
 
+#include "textio.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -211,8 +213,8 @@ std::optional<double> parsePWRSGDGReply(const QString &reply)
 // A reply too short to hold the temperature piece is treated like one that fails the test.
 std::optional<double> parsePTGReply(const QString &reply)
 {
-    if (!reply.contains(QLatin1String("$PTG,")) || !reply.contains(QLatin1String("\r\n")) ||
-        reply.contains(QLatin1String("ERR")))
+    if (!containsAscii(reply, QLatin1String("$PTG,")) || !containsAscii(reply, QLatin1String("\r\n")) ||
+        containsAscii(reply, QLatin1String("ERR")))
         return std::nullopt;
     // The third comma-separated piece, found in place (the reply is read on every readings tick).
     const int first = reply.indexOf(QLatin1Char(','));

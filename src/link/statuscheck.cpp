@@ -67,7 +67,7 @@ QString builtInBitText(int bit)
 }
 
 // A hexadecimal word of at most 32 bits, optionally with 0x; anything else reads as 0.
-uint32_t hexWord(const QString &text)
+uint32_t hexWord(const QStringRef &text)
 {
     bool ok = false;
     const uint value = text.toUInt(&ok, 16);
@@ -214,8 +214,8 @@ void StatusCheck::ST_parser()
     if (!matchStatusReply(reply, statusField, errorField))
         return;
     last_error = error;
-    status = hexWord(statusField.toString());
-    error = hexWord(errorField.toString());
+    status = hexWord(statusField);
+    error = hexWord(errorField);
     if (console_output_enabled) {
         qDebug().noquote() << QStringLiteral("SG Status: ") + QStringLiteral("0x%1").arg(status, 0, 16);
         qDebug().noquote() << QStringLiteral("SG Error: ") + QStringLiteral("0x%1").arg(error, 0, 16) + "\n";

@@ -36,3 +36,24 @@ QString readLoggedText(QSerialPort &port)
     qDebug().noquote() << QStringLiteral("RX:\t") + rx + QLatin1Char('\n');
     return rx;
 }
+
+int indexOfAscii(const QString &text, QLatin1String needle, int from)
+{
+    const int n = needle.size();
+    if (from < 0)
+        from = qMax(0, from + text.size());
+    if (n == 0)
+        return from <= text.size() ? from : -1;
+    const QChar *chars = text.constData();
+    const ushort first = static_cast<uchar>(needle.at(0).toLatin1());
+    for (int at = from; at + n <= text.size(); ++at) {
+        if (chars[at].unicode() != first)
+            continue;
+        int i = 1;
+        while (i < n && chars[at + i].unicode() == static_cast<uchar>(needle.data()[i]))
+            ++i;
+        if (i == n)
+            return at;
+    }
+    return -1;
+}

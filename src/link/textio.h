@@ -19,4 +19,13 @@ void writeUnframedText(QIODevice &device, const QString &text);
 void writeLoggedText(QSerialPort &port, const QString &text);
 QString readLoggedText(QSerialPort &port);
 
+// Position of an ASCII text in a text from `from` on, or -1: the same answer as QString::indexOf with
+// a QLatin1String, by a plain scan of the characters (Qt's search converts the needle to UTF-16 on
+// every call, which was a large part of reading a reply on every readings tick).
+int indexOfAscii(const QString &text, QLatin1String needle, int from = 0);
+inline bool containsAscii(const QString &text, QLatin1String needle)
+{
+    return indexOfAscii(text, needle) >= 0;
+}
+
 #endif // TEXTIO_H

@@ -88,15 +88,22 @@ void serialClearBuffer(QSerialPort &serial)
 
 void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
 {
-    tx += QLatin1Char('\n');
     if (output_to_console)
-        qDebug().noquote() << QStringLiteral("TX:\t") + tx;
+        qDebug().noquote() << QStringLiteral("TX:\t") + tx + QLatin1Char('\n');
+    // The line end goes onto the bytes, not the text: one conversion and no copy of the text. A NUL
+    // byte ends what is sent (the line end behind it included), as it did when the end was in the text.
     QByteArray bytes = tx.toUtf8();
     const int nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
+    else
+        bytes += '\n';
     serial.write(bytes);
     serial.waitForBytesWritten(WRITE_WAIT_MS);
+    // Everything went out: flush() with nothing left only switches off the port's write notification,
+    // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.
+    if (serial.bytesToWrite() == 0)
+        serial.flush();
 }
 
 void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int &message_fail_limit)
@@ -106,7 +113,7 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
         return;
     }
     qint64 bytes = serial.bytesAvailable();
-    while (!rx.contains(QLatin1String(CRLF))) {
+    while (!containsAscii(rx, QLatin1String(CRLF))) {
         // A NUL byte from the line must not cut off the rest of the reply, its line end included.
         rx += readAvailableText(serial);
         // Only a full read buffer earns the longer wait for the rest of the reply.
@@ -116,7 +123,7 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
         }
         if (++message_fail_counter >= message_fail_limit)
             return;
-        if (!rx.contains(QLatin1String(CRLF)))
+        if (!containsAscii(rx, QLatin1String(CRLF)))
             serial.waitForReadyRead(PASS_WAIT_MS);
     }
 }

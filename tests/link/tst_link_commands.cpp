@@ -416,6 +416,13 @@ void LinkCommandsTest::powerReading_data()
                                                 << true << unchanged << unchanged << false;
     QTest::newRow("field that is no number reads 0") << false << "$PPDG,1,abc,20.1\\r\\n"
                                                      << false << 0.0 << 20.1 << false;
+    // Line ends anywhere are taken out before the reply is read; the powers end at the next comma.
+    QTest::newRow("line end inside a field") << false << "$PPDG,1,45\\r.3,20.1\\r\\n"
+                                             << false << 45.3 << 20.1 << false;
+    QTest::newRow("line end inside the keyword") << false << "$PP\\r\\nDG,1,40,20\\r\\n"
+                                                 << false << 40.0 << 20.0 << false;
+    QTest::newRow("more fields behind the powers") << false << "$PPDG,1,45.3,20.1,7\\r\\n"
+                                                   << false << 45.3 << 20.1 << false;
     QTest::newRow("watt reading") << true << "$PPG,1,250.5,3.25\\r\\n" << true << 250.5 << 3.25 << true;
     QTest::newRow("watt reading ignores dBm reply") << true << "$PPDG,1,45.3,20.1\\r\\n"
                                                     << true << unchanged << unchanged << false;

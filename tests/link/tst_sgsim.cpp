@@ -25,6 +25,7 @@ private slots:
     void refusals_data();
     void refusals();
     void carriageReturnAloneEndsARequest();
+    void steadyReadingsRepeatUntilLetGo();
 
 private:
     QString ask(const QString &request) { return serialWriteRead(port, request, false); }
@@ -240,6 +241,26 @@ void SgsimTest::carriageReturnAloneEndsARequest()
             text += QString::fromUtf8(port.readAll());
     QCOMPARE(text, QStringLiteral("$ECG,1,0\r\n"));
     QCOMPARE(board.requestLines().mid(before), QList<QByteArray>{"$ECG,1\r"});
+}
+
+// "steady" holds every reading (the readings-tick benchmark leans on it); "steady 0" lets the noise back.
+void SgsimTest::steadyReadingsRepeatUntilLetGo()
+{
+    ask("$ECS,1,1");
+    QVERIFY(board.command("steady"));
+    const QString power = ask("$PPDG,1"), temperature = ask("$PTG,1");
+    QTest::qWait(300); // the temperature would drift towards its level in this time
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(ask("$PPDG,1"), power);
+        QCOMPARE(ask("$PTG,1"), temperature);
+    }
+    QVERIFY(board.command("steady 0"));
+    QStringList replies;
+    for (int i = 0; i < 5; ++i)
+        replies << ask("$PPDG,1");
+    replies.removeDuplicates();
+    QVERIFY(replies.size() > 1);
+    ask("$ECS,1,0");
 }
 
 QTEST_MAIN(SgsimTest)
