@@ -70,8 +70,6 @@ void ReadingSizes::setText(QLabel *label, const QString &text)
     if (label->text() == text)
         return;
     label->setText(text);
-    if (!keeping_on)
-        return;
     const auto k =
         std::find_if(kept.cbegin(), kept.cend(), [label](const Kept &k) { return k.label == label; });
     if (k == kept.cend() || k->room < 0)
@@ -81,23 +79,13 @@ void ReadingSizes::setText(QLabel *label, const QString &text)
         retake();
 }
 
-void ReadingSizes::setKeeping(bool on)
-{
-    keeping_on = on;
-    if (on)
-        retake();
-    else
-        release();
-}
-
 // A page's layout has just run for this event (a layout handles its widget's events before the
 // widget's event filters) with the sizes kept before: take them again for the window as it is now.
 // A new reading never gets here, since a kept label does not ask its layout again.
 bool ReadingSizes::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (keeping_on && !busy &&
-        (type == QEvent::Show || type == QEvent::Resize || type == QEvent::LayoutRequest) &&
+    if (!busy && (type == QEvent::Show || type == QEvent::Resize || type == QEvent::LayoutRequest) &&
         static_cast<QWidget *>(watched)->isVisible())
         scheduleRetake();
     return QObject::eventFilter(watched, event);
@@ -116,8 +104,7 @@ void ReadingSizes::scheduleRetake()
         this,
         [this] {
             retake_pending = false;
-            if (keeping_on)
-                retake();
+            retake();
         },
         Qt::QueuedConnection);
 }

@@ -34,11 +34,6 @@ public:
     // Shows `text` on a kept label (as QLabel::setText, which does nothing for the same text).
     void setText(QLabel *label, const QString &text);
 
-    // On (the default): the sizes are kept as described above. Off: the form's bounds are back and
-    // the labels take part in their layouts as the form made them.
-    void setKeeping(bool on);
-    bool keeping() const { return keeping_on; }
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -64,7 +59,6 @@ private:
     QList<QPointer<QWidget>> chain;
     bool busy = false;
     bool retake_pending = false;
-    bool keeping_on = true;
 };
 
 #endif // READINGSIZES_H

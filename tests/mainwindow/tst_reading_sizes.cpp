@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -101,17 +102,31 @@ public:
         return window->grab().toImage();
     }
     // Pictures the window with the sizes kept, with the labels live as the form made them, and kept
-    // again (taking the sizes again must give the same picture); what differs, or nothing.
+    // again (taking the sizes again must give the same picture); what differs, or nothing. The live
+    // picture is made from outside: the keeper is taken off the labels' pages, the labels get the size
+    // bounds of a freshly built form back, and the layouts run by themselves; put back, the keeper
+    // takes the sizes again at the page's next layout run.
     QString keptVersusLive(const QString &state)
     {
-        ReadingSizes &sizes = *window->reading_sizes;
         const QImage kept = picture();
-        sizes.setKeeping(false);
-        // The reference does not rely on the release: every label computes its size hint afresh.
-        for (QLabel *label : keptLabels())
-            label->setIndent(label->indent());
+        QMainWindow formWindow;
+        Ui::MainWindow form;
+        form.setupUi(&formWindow);
+        const QList<QLabel *> formLabels = {form.label_power_forward, form.label_power_reflected,
+                                            form.label_s11_value, form.label_temperature_2};
+        const QList<QLabel *> labels = keptLabels();
+        for (int i = 0; i < labels.size(); ++i) {
+            labels[i]->parentWidget()->removeEventFilter(window->reading_sizes);
+            labels[i]->setMinimumSize(formLabels[i]->minimumSize());
+            labels[i]->setMaximumSize(formLabels[i]->maximumSize());
+            // Every label computes its size hint afresh (QLabel widens a kept hint to its minimum).
+            labels[i]->setIndent(labels[i]->indent());
+        }
         const QImage live = picture();
-        sizes.setKeeping(true);
+        for (QLabel *label : labels) {
+            label->parentWidget()->installEventFilter(window->reading_sizes);
+            QCoreApplication::postEvent(label->parentWidget(), new QEvent(QEvent::LayoutRequest));
+        }
         const QImage keptAgain = picture();
         QString error;
         if (kept != live)
@@ -151,7 +166,6 @@ void ReadingSizesTest::every_page_looks_the_same_with_the_sizes_kept()
     Ui::MainWindow *ui = p.ui;
     // Still pictures: the readings stop, so both pictures of a state show the same numbers.
     p.window->readings_timer->stop();
-    QVERIFY(p.window->reading_sizes->keeping());
 
     auto compareKeptAndLive = [&](const QString &state) {
         const QString error = p.keptVersusLive(state);
