@@ -18,6 +18,7 @@
 #include <QVector>
 
 #include <cstdint>
+#include <optional>
 
 class ConfigHandler;
 class Numpad;
@@ -392,6 +393,11 @@ public:
     double Temperature_Value = 0;
     double Temperature_average = 0;
     QVector<double> Temperature_array;
+    // Whether the power labels show PowerFRW_Value and PowerRFL_Value in their buttons' units, and
+    // which average the temperature label shows: a tick whose readings are the same writes nothing
+    // (making the texts was most of a quiet tick's own work).
+    bool power_readings_drawn = false;
+    std::optional<double> drawn_temperature_average;
 
     // Board identity and versions
     QString SG_manufacturer = QStringLiteral("-");

@@ -40,9 +40,16 @@ QString reflectionText(double frw_dbm, double rfl_dbm, bool percent)
     return QString::number(rfl_dbm - frw_dbm, 'f', 1);
 }
 
+// Whether a new reading shows as the stored one: the same number, sign of a zero included ("-0.0").
+bool sameReading(double a, double b)
+{
+    return a == b && std::signbit(a) == std::signbit(b);
+}
+
 // Redraws the three reading labels from the stored readings, each in the unit of its own button.
 void drawPowerReadings(MainWindow &w)
 {
+    w.power_readings_drawn = true;
     w.reading_sizes->setText(w.ui->label_power_forward,
                              powerText(w.PowerFRW_Value, w.ui->pushButton_unit_power_forward_1->isChecked()));
     w.reading_sizes->setText(
@@ -99,10 +106,14 @@ void MainWindow::get_PowerInOut()
             frw += compensation;
             rfl += compensation;
         }
-        PowerFRW_Value = frw;
-        PowerRFL_Value = rfl;
+        if (!sameReading(frw, PowerFRW_Value) || !sameReading(rfl, PowerRFL_Value)) {
+            PowerFRW_Value = frw;
+            PowerRFL_Value = rfl;
+            power_readings_drawn = false;
+        }
     }
-    drawPowerReadings(*this);
+    if (!power_readings_drawn)
+        drawPowerReadings(*this);
 }
 
 void MainWindow::get_Temperature()
@@ -117,6 +128,9 @@ void MainWindow::get_Temperature()
     for (double reading : Temperature_array)
         sum += reading;
     Temperature_average = sum / Temperature_array.size();
+    if (drawn_temperature_average && sameReading(*drawn_temperature_average, Temperature_average))
+        return;
+    drawn_temperature_average = Temperature_average;
     reading_sizes->setText(ui->label_temperature_2, QString::number(Temperature_average, 'f', 1));
 }
 
