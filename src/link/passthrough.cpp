@@ -55,19 +55,8 @@ QByteArray readWaitingChunk(QSerialPort &port)
 // its bytes to the port too, which reports the error.
 void writeToBoard(QSerialPort &port, const QByteArray &bytes, PassThroughState &state)
 {
-    qint64 written = 0;
-    if (!state.boardWritesQueued && port.bytesToWrite() == 0) {
-        while (written < bytes.size()) {
-            const ssize_t n =
-                ::write(port.handle(), bytes.constData() + written, size_t(bytes.size() - written));
-            if (n > 0)
-                written += n;
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                break;
-        }
-    }
+    const qint64 written =
+        state.boardWritesQueued ? 0 : writeToDescriptorNow(port, bytes.constData(), bytes.size());
     if (written < bytes.size()) {
         port.write(bytes.constData() + written, bytes.size() - written);
         state.boardWritesQueued = true;

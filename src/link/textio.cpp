@@ -2,6 +2,9 @@
 
 #include <QDebug>
 
+#include <cerrno>
+#include <unistd.h>
+
 QString readAvailableText(QIODevice &device)
 {
     // What is buffered, read in its own size: readAll() sizes its result for 16 kB and grows it past
@@ -56,4 +59,19 @@ int indexOfAscii(const QString &text, QLatin1String needle, int from)
             return at;
     }
     return -1;
+}
+
+qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
+{
+    if (!port.isOpen() || port.bytesToWrite() > 0)
+        return 0;
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
+        if (n > 0)
+            written += n;
+        else if (!(n < 0 && errno == EINTR))
+            break; // full (EAGAIN) or failing: the rest goes through the port
+    }
+    return written;
 }

@@ -19,6 +19,14 @@ void writeUnframedText(QIODevice &device, const QString &text);
 void writeLoggedText(QSerialPort &port, const QString &text);
 QString readLoggedText(QSerialPort &port);
 
+// Writes to a serial port's descriptor what it takes now, without waiting and without the port's own
+// write buffer; returns how many bytes went out (0 when the port is closed, full or failing). Only
+// while the port has nothing queued, so the order holds; the caller writes the rest through the port,
+// which waits for room and reports a failure. Bytes written so are not reported by bytesWritten, and
+// the port's write notification stays off (switching it on and off for every request, and the event
+// loop's turn it took, were much of a readings tick).
+qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
+
 // Position of an ASCII text in a text from `from` on, or -1: the same answer as QString::indexOf with
 // a QLatin1String, by a plain scan of the characters (Qt's search converts the needle to UTF-16 on
 // every call, which was a large part of reading a reply on every readings tick).

@@ -98,7 +98,12 @@ void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
         bytes.truncate(nul);
     else
         bytes += '\n';
-    serial.write(bytes);
+    // A request is written straight to the descriptor where it takes it (nearly always: a request is a
+    // few bytes); what it does not take goes through the port, which waits for room as before.
+    const qint64 written = writeToDescriptorNow(serial, bytes.constData(), bytes.size());
+    if (written == bytes.size())
+        return;
+    serial.write(bytes.constData() + written, bytes.size() - written);
     serial.waitForBytesWritten(WRITE_WAIT_MS);
     // Everything went out: flush() with nothing left only switches off the port's write notification,
     // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.

@@ -6,6 +6,7 @@
 #include "consolecapture.h"
 #include "noticerecorder.h"
 #include "portlist.h"
+#include "pseudoterminal.h"
 #include "simulator.h"
 #include "transport.h"
 
@@ -75,6 +76,7 @@ private slots:
     void portSearch();
     void resetClearsUntilTheBoardFallsSilent();
     void resetClearingIsBounded();
+    void writesABoardCannotTakeAtOnceArriveWholeAndInOrder();
 
 private:
     QString exchange(const QString &request, bool console = false, qint64 *elapsedMs = nullptr);
@@ -498,6 +500,38 @@ void LinkTransportTest::resetClearingIsBounded()
     QTest::qWait(200);
     port.clear();
     exchange(QStringLiteral("$ERRC,1"));
+}
+
+// A request goes straight to the port's descriptor as far as the board's input takes it; the rest
+// waits in the port. A board that reads nothing for a while (its input full) must still get every
+// byte, in order, the later requests behind the earlier ones, and the port must stay open.
+void LinkTransportTest::writesABoardCannotTakeAtOnceArriveWholeAndInOrder()
+{
+    PseudoTerminal stalled;
+    QVERIFY(stalled.isOpen());
+    QSerialPort stalledPort;
+    serial_Setup(stalledPort, stalled.slavePath());
+    QVERIFY2(stalledPort.open(QIODevice::ReadWrite), qPrintable(stalledPort.errorString()));
+
+    // Far more than a pseudo-terminal holds, so most of it must wait in the port.
+    QString large;
+    for (int i = 0; large.size() < 256 * 1024; ++i)
+        large += QStringLiteral("$FCS,1,%1;").arg(i);
+    serialWrite(stalledPort, large, false);
+    QVERIFY(stalledPort.bytesToWrite() > 0);
+    // The board takes what its input holds, so there is room again while the port still holds the
+    // rest: the next request must not pass it.
+    QByteArray received = stalled.readAvailable(100);
+    QVERIFY(!received.isEmpty());
+    serialWrite(stalledPort, QStringLiteral("$ECG,1"), false);
+
+    const QByteArray expected = large.toUtf8() + "\n$ECG,1\n";
+    received += stalled.readUntil("$ECG,1\n", 20000);
+    QCOMPARE(received.size(), expected.size());
+    QVERIFY(received == expected);
+    QVERIFY(stalledPort.isOpen());
+    // The port's wait for room timed out, which is no fault.
+    QVERIFY2(!portReportsFault(stalledPort), qPrintable(stalledPort.errorString()));
 }
 
 QTEST_MAIN(LinkTransportTest)
