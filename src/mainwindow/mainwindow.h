@@ -299,6 +299,9 @@ public:
     void ALL_mode_enable(bool state);
     void DLL_mode_enable(bool state);
     void DVGA_enable();
+    // The stored detector gain stage (amplifier on or off, attenuation) of one detector to the board.
+    void send_DVGA_forward();
+    void send_DVGA_reflected();
     void show_PWM_settings(bool input);
     void show_DLL_settings(bool input);
     void show_ALL_settings(bool input);

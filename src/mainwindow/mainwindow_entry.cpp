@@ -118,16 +118,12 @@ void sendMagnitude(MainWindow &w)
 
 void sendDVGAForward(MainWindow &w)
 {
-    w.serial_parser(serial_set_DVGA_forward(w.SG_port, w.channel_select,
-                                            w.settings.DVGA_amplifier_forward_enabled,
-                                            w.settings.DVGA_attenuation_forward));
+    w.send_DVGA_forward();
 }
 
 void sendDVGAReflected(MainWindow &w)
 {
-    w.serial_parser(serial_set_DVGA_reflected(w.SG_port, w.channel_select,
-                                              w.settings.DVGA_amplifier_reflected_enabled,
-                                              w.settings.DVGA_attenuation_reflected));
+    w.send_DVGA_reflected();
 }
 
 // The sweep values go to the board only when a sweep runs; a power entry only derives its other unit.

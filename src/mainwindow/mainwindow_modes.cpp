@@ -178,12 +178,8 @@ void MainWindow::DVGA_enable()
         Analog_input_mode_enable(settings.power_control_mode, modulation_source_magnitude);
     } else {
         if (support) {
-            serial_parser(serial_set_DVGA_forward(SG_port, channel_select,
-                                                  settings.DVGA_amplifier_forward_enabled,
-                                                  settings.DVGA_attenuation_forward));
-            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
-                                                    settings.DVGA_amplifier_reflected_enabled,
-                                                    settings.DVGA_attenuation_reflected));
+            send_DVGA_forward();
+            send_DVGA_reflected();
         }
         update_labels();
         showAmplifierState(ui->pushButton_DVGA_amplifier_forward_1, settings.DVGA_amplifier_forward_enabled);
@@ -208,8 +204,7 @@ void MainWindow::on_pushButton_DVGA_amplifier_forward_1_clicked()
     settings.DVGA_amplifier_forward_enabled = ui->pushButton_DVGA_amplifier_forward_1->isChecked();
     ui->pushButton_DVGA_amplifier_forward_1->setText(
         settings.DVGA_amplifier_forward_enabled ? amplifier_on_text : amplifier_off_text);
-    serial_parser(serial_set_DVGA_forward(SG_port, channel_select, settings.DVGA_amplifier_forward_enabled,
-                                          settings.DVGA_attenuation_forward));
+    send_DVGA_forward();
 }
 
 void MainWindow::on_pushButton_DVGA_amplifier_reflected_1_clicked()
@@ -218,6 +213,17 @@ void MainWindow::on_pushButton_DVGA_amplifier_reflected_1_clicked()
     settings.DVGA_amplifier_reflected_enabled = ui->pushButton_DVGA_amplifier_reflected_1->isChecked();
     ui->pushButton_DVGA_amplifier_reflected_1->setText(
         settings.DVGA_amplifier_reflected_enabled ? amplifier_on_text : amplifier_off_text);
+    send_DVGA_reflected();
+}
+
+void MainWindow::send_DVGA_forward()
+{
+    serial_parser(serial_set_DVGA_forward(SG_port, channel_select, settings.DVGA_amplifier_forward_enabled,
+                                          settings.DVGA_attenuation_forward));
+}
+
+void MainWindow::send_DVGA_reflected()
+{
     serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
                                             settings.DVGA_amplifier_reflected_enabled,
                                             settings.DVGA_attenuation_reflected));

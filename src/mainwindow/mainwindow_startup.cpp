@@ -132,12 +132,8 @@ void MainWindow::reset_restore()
         serial_parser(serial_setALL_settings(SG_port, channel_select, settings.ALL_freqLimit_DOWN_value,
                                              settings.ALL_freqLimit_UP_value, settings.ALL_threshold_value));
         if (settings.ALL_enabled && support_DVGA) {
-            serial_parser(serial_set_DVGA_forward(SG_port, channel_select,
-                                                  settings.DVGA_amplifier_forward_enabled,
-                                                  settings.DVGA_attenuation_forward));
-            serial_parser(serial_set_DVGA_reflected(SG_port, channel_select,
-                                                    settings.DVGA_amplifier_reflected_enabled,
-                                                    settings.DVGA_attenuation_reflected));
+            send_DVGA_forward();
+            send_DVGA_reflected();
         } else if (support_DVGA) {
             sendDefaultDvga(*this);
         }
