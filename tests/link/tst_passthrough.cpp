@@ -9,16 +9,20 @@
 #include "simulator.h"
 #include "transport.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +233,12 @@ private slots:
         QSerialPort boardPort;
         serial_Setup(boardPort, device);
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        // The old device is held open here too until the end: a pseudo-terminal's number is given out
+        // again once nobody holds it, and the returning board must not come back under the old name
+        // (reopening would then rightly need no search).
+        const int oldDevice = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(oldDevice >= 0);
+        const auto closeOldDevice = qScopeGuard([oldDevice] { ::close(oldDevice); });
         QObject context;
         PassThroughState state;
         connectPassThrough(remote.device(), boardPort, context, state);
