@@ -1,5 +1,7 @@
 #include "notice.h"
 
+#include "terminate.h"
+
 #include <QDebug>
 
 #include <utility>
@@ -19,8 +21,10 @@ void setNoticeHandler(NoticeHandler handler)
 
 void showNotice(NoticeKind kind, const QString &title, const QString &text)
 {
-    // A copy runs, so a handler that installs another does not destroy itself while it runs.
-    if (const NoticeHandler handler = noticeHandler()) {
+    // A copy runs, so a handler that installs another does not destroy itself while it runs. During
+    // the teardown nobody may be there to acknowledge a box: the notice goes to the console.
+    const NoticeHandler handler = noticeHandler();
+    if (handler && !teardownRunning()) {
         handler(kind, title, text);
         return;
     }

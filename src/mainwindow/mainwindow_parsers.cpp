@@ -6,6 +6,7 @@
 
 #include "confighandler.h"
 #include "conversions.h"
+#include "notice.h"
 #include "readback.h"
 #include "sglink.h"
 #include "terminate.h"
@@ -17,10 +18,11 @@
 
 namespace {
 
+// Through the notice seam, which shows a modal box with one OK button (and, during the teardown,
+// writes it to the console instead).
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.exec();
+    showNotice(icon == QMessageBox::Critical ? NoticeKind::Critical : NoticeKind::Warning, title, text);
 }
 
 } // namespace
@@ -105,6 +107,7 @@ void MainWindow::show_warning_popup(QString status)
 
 void MainWindow::buffer_fillup_handler()
 {
+    beginFatalExit(-1);
     showBox(QMessageBox::Warning, "Read buffer fill-up",
             "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
     terminateProgram(-1);
