@@ -29,7 +29,7 @@ bool TrackedSerialPort::open(OpenMode mode)
         return false;
     if (role == Role::board)
         setLastGaspDescriptor(int(handle()));
-    setHeldLockFile(lockSlot(role), heldLockFile(*this));
+    setHeldLockFile(lockSlot(role), serialLockFile(portName(), ::getpid()));
     return true;
 }
 
@@ -48,7 +48,7 @@ void TrackedSerialPort::forget()
     setHeldLockFile(lockSlot(role), QByteArray());
 }
 
-QByteArray heldLockFile(const QSerialPort &port)
+QByteArray serialLockFile(const QString &portName, qint64 pid)
 {
     // Qt 5's QSerialPort on Linux locks a port it opens with a QLockFile named "LCK.." and the port's
     // name (the system location without "/dev/"), each "/" made "_", in the first of these directories
@@ -58,12 +58,12 @@ QByteArray heldLockFile(const QSerialPort &port)
     static const char *const lock_directories[] = {"/var/lock",       "/etc/locks", "/var/spool/locks",
                                                    "/var/spool/uucp", "/tmp",       "/var/tmp",
                                                    "/var/lock/lockdev", "/run/lock"};
-    QString name = port.portName();
+    QString name = portName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
-    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    const QByteArray holder = QByteArray::number(pid);
     for (const char *directory : lock_directories) {
         QFile file(QLatin1String(directory) + QLatin1String("/LCK..") + name);
-        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == pid)
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder)
             return QFile::encodeName(file.fileName());
     }
     return QByteArray();

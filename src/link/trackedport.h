@@ -28,8 +28,8 @@ private:
     Role role;
 };
 
-// The lock file through which QSerialPort holds this open port, when this process holds one; empty
-// otherwise.
-QByteArray heldLockFile(const QSerialPort &port);
+// The lock file through which the process with this id holds the port of this name (as QSerialPort
+// gives it), when there is one; empty otherwise.
+QByteArray serialLockFile(const QString &portName, qint64 pid);
 
 #endif // TRACKEDPORT_H
