@@ -55,8 +55,8 @@ QByteArray serialLockFile(const QString &portName, qint64 pid)
     // that it can use; the file's first line is the process id. Qt treats the lock of a process that is
     // gone as stale, but other serial programs (or a process id used again) need not, so a process
     // that ends without closing the port removes it itself.
-    static const char *const lock_directories[] = {"/var/lock",       "/etc/locks", "/var/spool/locks",
-                                                   "/var/spool/uucp", "/tmp",       "/var/tmp",
+    static const char *const lock_directories[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
+                                                   "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                                    "/var/lock/lockdev", "/run/lock"};
     QString name = portName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
