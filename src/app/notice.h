@@ -18,8 +18,8 @@ using NoticeHandler = std::function<void(NoticeKind kind, const QString &title, 
 void setNoticeHandler(NoticeHandler handler);
 
 // Tells the operator through the installed handler. Without one (a program or test with no window),
-// and while the program tears down (terminate.h), the notice is written to the console, so it is never
-// silent, and the call returns at once.
+// once a stop signal arrived (quitsignals.h) and while the program tears down (terminate.h), the
+// notice is written to the console, so it is never silent, and the call returns at once.
 void showNotice(NoticeKind kind, const QString &title, const QString &text);
 
 #endif // NOTICE_H

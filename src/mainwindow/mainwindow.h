@@ -262,6 +262,8 @@ public:
 
     // Reply checker and read-back parsers
     bool serial_parser(QString status);
+    // What the reply checker accepts: the reply holds ",OK\r\n".
+    static bool reply_accepted(const QString &reply);
     void show_warning_popup(QString status);
     void PWM_DCG_parser();
     void PWM_DCG_PWM_trig_parser();

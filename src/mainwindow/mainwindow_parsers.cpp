@@ -27,6 +27,11 @@ void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 
 } // namespace
 
+bool MainWindow::reply_accepted(const QString &reply)
+{
+    return reply.contains(",OK\r\n");
+}
+
 bool MainWindow::serial_parser(QString status)
 {
     bool result = true;
@@ -38,7 +43,7 @@ bool MainWindow::serial_parser(QString status)
         emit buffer_fillup_detected();
     }
 
-    if (!status.contains(",OK\r\n")) {
+    if (!reply_accepted(status)) {
         show_warning_popup(status);
 
         // The first tag found in the reply decides which setting is read back.

@@ -70,7 +70,7 @@ void MainWindow::safe_reset()
     // A reset reply without ",OK" ends the program after the reply checker's boxes: the exit begins
     // before them.
     const QString reset_reply = serial_reset(SG_port, channel_select);
-    if (!reset_reply.contains(",OK\r\n"))
+    if (!reply_accepted(reset_reply))
         beginFatalExit(-1);
     if (!serial_parser(reset_reply))
         terminateProgram(-1);
