@@ -73,6 +73,7 @@ void ConfigHandler::ReadConfig(QString filename)
 {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly)) {
+        beginFatalExit(-1);
         showNotice(NoticeKind::Critical, QStringLiteral("Configuration File unavailable!"),
                    file.errorString() + QStringLiteral("\n") + filename);
         terminateProgram(-1);

@@ -17,8 +17,9 @@ enum class NoticeKind { Critical, Warning };
 using NoticeHandler = std::function<void(NoticeKind kind, const QString &title, const QString &text)>;
 void setNoticeHandler(NoticeHandler handler);
 
-// Tells the operator through the installed handler. Without one (a program or test with no window)
-// the notice is written to the console, so it is never silent, and the call returns at once.
+// Tells the operator through the installed handler. Without one (a program or test with no window),
+// once a stop signal arrived (quitsignals.h) and while the program tears down (terminate.h), the
+// notice is written to the console, so it is never silent, and the call returns at once.
 void showNotice(NoticeKind kind, const QString &title, const QString &text);
 
 #endif // NOTICE_H

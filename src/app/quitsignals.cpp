@@ -1,18 +1,37 @@
 #include "quitsignals.h"
 
+#include "lastgasp.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-const int quit_signals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every catchable signal whose default action ends the process and that does not mean a crash
+// (lastgasp.cpp takes those).
+std::vector<int> quitSignals()
+{
+    std::vector<int> numbers = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO};
+#ifdef SIGPWR
+    numbers.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+    numbers.push_back(SIGSTKFLT);
+#endif
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        numbers.push_back(signal_number);
+    return numbers;
+}
+
 constexpr int signal_exit_base = 128; // the shell's convention for "ended by signal n"
 
 int signal_pipe[2] = {-1, -1};
@@ -21,9 +40,13 @@ volatile std::sig_atomic_t first_signal = 0;
 
 extern "C" void onTerminationSignal(int signal_number)
 {
-    // The three signals are blocked while this runs, so the count cannot race with itself.
-    if (signals_received > 0)
+    // All these signals are blocked while this runs, so the count cannot race with itself.
+    if (signals_received > 0) {
+        // The teardown may be stuck in a wait for the board: RF off straight to its port, then out.
+        writeLastGaspRequest();
+        removeHeldLockFiles();
         _exit(signal_exit_base + signal_number);
+    }
     signals_received = 1;
     first_signal = signal_number;
     const int saved_errno = errno;
@@ -51,7 +74,7 @@ void announceSignal()
 bool quitOnTerminationSignals()
 {
     if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qDebug() << "Signal pipe unavailable; SIGTERM, SIGINT and SIGHUP end the program without teardown";
+        qDebug() << "Signal pipe unavailable; termination signals end the program without teardown";
         return false;
     }
     auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -60,6 +83,7 @@ bool quitOnTerminationSignals()
         QCoreApplication::quit();
     });
 
+    const std::vector<int> quit_signals = quitSignals();
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -1,11 +1,14 @@
 #ifndef QUITSIGNALS_H
 #define QUITSIGNALS_H
 
-// SIGTERM (a service manager, a shutdown started elsewhere), SIGINT (Ctrl+C) and SIGHUP (the terminal
-// closed) end the program through its event loop, so the main window's teardown runs: RF off, ports
-// closed, serial lock files removed. The handler only writes the signal's number to a pipe; a socket
-// notifier on the GUI thread reads it and quits the application. A second signal, while the teardown
-// runs or before the first was handled, ends the process at once with status 128 + its number.
+// SIGTERM (a service manager, a shutdown started elsewhere), SIGINT (Ctrl+C), SIGHUP (the terminal
+// closed) and every other catchable signal whose default would end the process without a crash
+// (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT
+// and the real-time signals) end the program through its event loop, so the main window's teardown
+// runs: RF off, ports closed, serial lock files removed. The handler only writes the signal's number
+// to a pipe; a socket notifier on the GUI thread reads it and quits the application. A second signal,
+// while the teardown runs or before the first was handled, writes the board's RF-off request to its
+// port (lastgasp.h) and ends the process at once with status 128 + its number.
 
 // Installs the handlers; needs the application object. False (with a console line) when the pipe or a
 // handler cannot be set up; the signals then keep their default action.

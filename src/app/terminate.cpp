@@ -1,10 +1,15 @@
 #include "terminate.h"
 
+#include "lastgasp.h"
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 TerminateHandler &terminateHandler()
 {
     static TerminateHandler handler;
@@ -16,6 +21,12 @@ BeforeExitHook &beforeExitHook()
     static BeforeExitHook hook;
     return hook;
 }
+
+bool fatal_exit_begun = false;
+
+bool teardown_running = false;
+bool teardown_waits_ended = false;
+Clock::time_point teardown_deadline;
 
 void runBeforeExitHook(int status)
 {
@@ -42,14 +53,58 @@ void setBeforeExitHook(BeforeExitHook hook)
     beforeExitHook() = std::move(hook);
 }
 
+void beginFatalExit(int status)
+{
+    if (fatal_exit_begun)
+        return;
+    fatal_exit_begun = true;
+    runBeforeExitHook(status);
+}
+
 void terminateProgram(int status)
 {
-    runBeforeExitHook(status);
+    if (!fatal_exit_begun)
+        runBeforeExitHook(status);
+    // Reached only when a test's handler leaves by throwing: the program goes on.
+    struct Abandoned
+    {
+        ~Abandoned() { fatal_exit_begun = false; }
+    } abandoned;
     if (terminateHandler())
         terminateHandler()(status);
+    removeHeldLockFiles();
     // The GUI objects are still alive on main's stack; running Qt's global destructors under them is
     // unsafe, so flush the console and leave without them.
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
+}
+
+TeardownScope::TeardownScope(int bound_ms)
+{
+    teardown_running = true;
+    teardown_waits_ended = false;
+    teardown_deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
+}
+
+TeardownScope::~TeardownScope()
+{
+    teardown_running = false;
+    teardown_waits_ended = false;
+}
+
+bool teardownRunning()
+{
+    return teardown_running;
+}
+
+bool teardownWaitsOver()
+{
+    return teardown_running && (teardown_waits_ended || Clock::now() >= teardown_deadline);
+}
+
+void endTeardownWaits()
+{
+    if (teardown_running)
+        teardown_waits_ended = true;
 }

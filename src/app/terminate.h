@@ -5,7 +5,8 @@
 
 // Ends the program with the given exit status. Every fatal path of the program goes through here, so
 // the status seen by the operating system is always the one the fatal path asked for (-1 shows as 255).
-// The before-exit hook runs first.
+// The before-exit hook runs first, unless beginFatalExit already ran it; serial lock files still held
+// are removed (the process ends without closing its ports).
 [[noreturn]] void terminateProgram(int status);
 
 // Replaces what terminateProgram does before the process ends; an in-process test installs one to
@@ -15,9 +16,34 @@ void setTerminateHandler(TerminateHandler handler);
 
 // Last words before terminateProgram ends the process (or hands over to the terminate handler), given
 // the exit status. A higher layer registers it; this layer knows nothing of what it does (the main
-// window switches the board's RF off). It must be short and bounded. A terminateProgram reached from
-// inside the hook skips it, so a failure there cannot recurse. An empty hook removes it.
+// window stops every board request and switches the board's RF off). It must be short and bounded. A
+// terminateProgram reached from inside the hook skips it, so a failure there cannot recurse. An empty
+// hook removes it.
 using BeforeExitHook = std::function<void(int status)>;
 void setBeforeExitHook(BeforeExitHook hook);
+
+// A fatal path has decided to end the program with this status and is about to show its box: the
+// before-exit hook runs now, so nothing waits for the operator's OK with RF on or with requests still
+// going to the board. The terminateProgram after the box does not run the hook again. When a test's
+// terminate handler leaves by throwing, the program did not end and the next fatal path starts afresh.
+void beginFatalExit(int status);
+
+// The window's teardown (after a stop request or when the last window closed) runs while one of these
+// lives. Meanwhile notices are written to the console instead of waiting for an operator (showNotice),
+// and the board link stops waiting for replies once teardownWaitsOver says so, so the teardown ends
+// within its time bound whatever the board does.
+class TeardownScope
+{
+public:
+    explicit TeardownScope(int bound_ms);
+    ~TeardownScope();
+    TeardownScope(const TeardownScope &) = delete;
+    TeardownScope &operator=(const TeardownScope &) = delete;
+};
+bool teardownRunning();
+// During the teardown: true once its time bound has passed or a wait in it came to nothing
+// (endTeardownWaits); false outside the teardown.
+bool teardownWaitsOver();
+void endTeardownWaits();
 
 #endif // TERMINATE_H

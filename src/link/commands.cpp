@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "lastgasp.h"
 #include "textio.h"
 #include "transport.h"
 
@@ -156,12 +157,27 @@ QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input)
     return send(serial, "ECS", channel, {requestBool(input)}, true);
 }
 
+namespace {
+QString rfOffRequest(const QString &channel)
+{
+    return request("ECS", channel, {requestBool(false)});
+}
+} // namespace
+
 void serial_setRF_off_unanswered(QSerialPort &serial, QString channel)
 {
     qDebug().noquote() << "setRF enable:" << boolText(false) << "(before exit, no reply awaited)";
     // No drain and no read: only the write and its bounded wait, so nothing here can fail into the
     // lost-reply path.
-    serialWrite(serial, request("ECS", channel, {requestBool(false)}), true);
+    serialWrite(serial, rfOffRequest(channel), true);
+}
+
+void armLastGaspRfOff(const QString &channel)
+{
+    // A line end first: the program may end in the middle of a request, whose rest the board would
+    // otherwise read as the front of this one. The board takes the empty line it may make as a bad
+    // request and the RF-off as it stands.
+    setLastGaspRequest('\n' + rfOffRequest(channel).toUtf8() + '\n');
 }
 
 QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input)

@@ -29,6 +29,9 @@ QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input);
 // the transport's write wait (250 ms) for the bytes to go out. For the last moment before the program
 // ends, when a full exchange could hang or fail again.
 void serial_setRF_off_unanswered(QSerialPort &serial, QString channel);
+// Prebuilds the same request for the ends where no exchange can run at all (a second stop signal, a
+// crash, an exit() inside a library): lastgasp.h writes it to the board port's descriptor.
+void armLastGaspRfOff(const QString &channel);
 QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input);
 QString serial_set_PA_type(QSerialPort &serial, QString channel, int PA_type);
 QString serial_set_clock_source(QSerialPort &serial, QString channel, int clock_source);

@@ -30,6 +30,7 @@ const char *const CRLF = "\r\n";
 
 void showMessageLostAndExit()
 {
+    beginFatalExit(-1);
     showNotice(NoticeKind::Critical, QStringLiteral("Message Lost"),
                QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
                               "Software will shut down."));
@@ -135,6 +136,14 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
 
 QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
 {
+    // The teardown must end within its bound and has written RF off first. Once its time is used up,
+    // or a reply in it was lost, its requests still go out (a board that hears but no longer answers
+    // still takes an RF-off) but nothing waits for a reply: the reply is empty.
+    if (teardownWaitsOver()) {
+        serialWrite(serial, tx, output_to_console);
+        return QString();
+    }
+
     QString rx;
     int message_fail_counter = 0;
     int message_fail_limit = MESSAGE_FAIL_LIMIT;
@@ -142,6 +151,17 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     serialClearBuffer(serial);
     serialWrite(serial, tx, output_to_console);
     serialRead(serial, rx, message_fail_counter, message_fail_limit);
+
+    // A lost reply during the teardown costs no box (nobody may be there to acknowledge it), no five
+    // reconnect attempts and no resend: it is logged and returned as it stands, and the teardown's
+    // later requests go out without waiting.
+    if (message_fail_counter >= message_fail_limit && teardownRunning()) {
+        qDebug().noquote() << QStringLiteral("Packet loss detected!");
+        qDebug().noquote() << QStringLiteral("No reconnect while the program ends: its last requests go "
+                                             "out without waiting for replies");
+        endTeardownWaits();
+        return rx;
+    }
 
     if (message_fail_counter >= message_fail_limit) {
         showNotice(NoticeKind::Critical, QStringLiteral("Packet Loss Detected!"),

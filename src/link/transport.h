@@ -24,7 +24,9 @@ void serial_Setup(QSerialPort &serial, QString portname);
 
 // Drains pending input, writes tx plus "\n", reads one reply line. On a lost reply: packet-loss box,
 // up to five reconnect attempts and one resend; a request that cannot be completed ends the program
-// with status -1. Returns only a reply holding "\r\n".
+// with status -1. Returns only a reply holding "\r\n", except during the program's teardown
+// (terminate.h): there a lost reply is returned as it stands, and once the teardown's waits are over
+// the request is only written and the reply is empty.
 QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console);
 
 // Reads and logs ("BUFFER JUNK: ") input pending before a request; returns at once when none is.

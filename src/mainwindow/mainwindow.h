@@ -6,6 +6,7 @@
 #include "passthrough.h"
 #include "portlist.h"
 #include "readingsrule.h"
+#include "trackedport.h"
 
 #include <QButtonGroup>
 #include <QListWidgetItem>
@@ -231,6 +232,10 @@ public:
     QList<SerialPortRecord> get_RCM_port();
     bool port_open(QSerialPort *port);
 
+    // A fatal condition ends the program: from here on no readings tick, status poll, remote command
+    // or port-error handling reaches the board, and one RF-off request goes out, unanswered.
+    void stop_board_traffic_for_exit();
+
     // Board start-up, safe reset, full restore and the refresh of every value button
     void startup_sequence();
     void safe_reset();
@@ -257,6 +262,8 @@ public:
 
     // Reply checker and read-back parsers
     bool serial_parser(QString status);
+    // What the reply checker accepts: the reply holds ",OK\r\n".
+    static bool reply_accepted(const QString &reply);
     void show_warning_popup(QString status);
     void PWM_DCG_parser();
     void PWM_DCG_PWM_trig_parser();
@@ -370,8 +377,8 @@ public:
     QList<QPointer<QTcpSocket>> unserved_clients;
     // What the pass-through keeps between calls for the current remote session.
     PassThroughState remote_relay;
-    QSerialPort SG_port;
-    QSerialPort RCM_port;
+    TrackedSerialPort SG_port{TrackedSerialPort::Role::board};
+    TrackedSerialPort RCM_port{TrackedSerialPort::Role::remote};
     QSerialPortInfo *info = nullptr;
     QString channel_select = QStringLiteral("1");
     QString ipAddress;

@@ -27,6 +27,10 @@ namespace {
 
 // The destructor's RF-off rounds end here, so a board that keeps reporting RF on cannot hold the exit.
 constexpr int teardown_rf_off_rounds = 10;
+// The teardown's board exchanges wait for replies this long in all; after that (or after one lost
+// reply) its requests are only written. With the one exchange that may be under way when the time is
+// up, the teardown ends within about 4 s, well inside a service manager's stop timeout.
+constexpr int teardown_bound_ms = 3000;
 
 // Visibility and enabled state both follow the configuration switch.
 void applySwitch(QWidget *widget, bool on)
@@ -169,15 +173,17 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     applySwitch(ui->pushButton_PWM_enable_1, config->get_controls_PWM_enabled());
     applySwitch(ui->pushButton_DLL_enable_1, config->get_controls_DLL_enabled());
 
-    // Board channel.
+    // Board channel; the RF-off request for the ends where no exchange can run is built for it now.
     channel_select = config->get_channel_select();
+    armLastGaspRfOff(channel_select);
 
     // A fatal exit from here on (lost reply, reply of two lines, reset refused, board not recognised)
-    // first writes one RF-off request, so a board that stopped answering properly is not left
-    // radiating. The power menu's exit (status 0) has already read RF back as off.
+    // stops every board request and writes one RF-off request before its box waits for the operator,
+    // so a board that stopped answering properly is not left radiating. The power menu's exit (status
+    // 0) has already read RF back as off.
     setBeforeExitHook([this](int status) {
-        if (status != 0 && SG_port.isOpen())
-            serial_setRF_off_unanswered(SG_port, channel_select);
+        if (status != 0)
+            stop_board_traffic_for_exit();
     });
 
     // Made before the board start-up: a reply of several lines during the start-up must end the
@@ -190,11 +196,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     if (!SG_port.open(QIODevice::ReadWrite)) {
         qDebug() << "\nSerial Setup -> Error opening port: " << SG_port.errorString();
         qDebug() << ">Check if serial port isn't engaged";
-        QMessageBox box(QMessageBox::Critical, "SERIAL CONNECTION ERROR",
-                        "Application could not connect to the signal generator board.\nSerial port error: " +
-                            SG_port.errorString(),
-                        QMessageBox::Ok);
-        box.exec();
+        beginFatalExit(-1);
+        showNotice(NoticeKind::Critical, "SERIAL CONNECTION ERROR",
+                   "Application could not connect to the signal generator board.\nSerial port error: " +
+                       SG_port.errorString());
         qDebug() << "The serial connection could not be established. Terminating program.";
         terminateProgram(-1);
     }
@@ -252,21 +257,43 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     bootup = false;
 }
 
+void MainWindow::stop_board_traffic_for_exit()
+{
+    // Signals blocked rather than connections cut: whatever connected them (readings, status poll,
+    // remote relay in either direction, new TCP clients, port errors), none of them runs any more.
+    readings_timer->stop();
+    readings_timer->blockSignals(true);
+    SG_port.blockSignals(true);
+    RCM_port.blockSignals(true);
+    for (QTcpServer *server : findChildren<QTcpServer *>())
+        server->blockSignals(true);
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+        socket->blockSignals(true);
+    if (SG_port.isOpen())
+        serial_setRF_off_unanswered(SG_port, channel_select);
+}
+
 MainWindow::~MainWindow()
 {
+    // No box waits for an operator from here on (notices go to the console) and the board exchanges
+    // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
+    const TeardownScope teardown(teardown_bound_ms);
+    readings_timer->stop();
     if (SG_port.isOpen()) {
+        // RF off first, whatever the controller believes; the rounds below confirm it.
+        serial_setRF_enable(SG_port, channel_select, false);
         if (remote_command_mode > 0)
             ui->pushButton_remote_command_OFF_1->click();
         ECG_parser(true);
         int rounds = 0;
-        while (settings.RF_enabled && rounds < teardown_rf_off_rounds) {
+        while (settings.RF_enabled && rounds < teardown_rf_off_rounds && !teardownWaitsOver()) {
             serial_setRF_enable(SG_port, channel_select, false);
             ECG_parser(true);
             ++rounds;
         }
         if (settings.RF_enabled)
-            qDebug() << "RF still reported on after" << teardown_rf_off_rounds
-                     << "switch-off attempts; closing the board port anyway";
+            qDebug() << "RF not reported off after" << rounds
+                     << "switch-off rounds within the teardown's time; closing the board port anyway";
     }
     SG_port.close();
     RCM_port.close();

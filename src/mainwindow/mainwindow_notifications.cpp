@@ -5,8 +5,8 @@
 #include "ui_mainwindow.h"
 
 #include "conversions.h"
+#include "notice.h"
 
-#include <QMessageBox>
 #include <QTimer>
 
 void MainWindow::show_notification(QString message, int time)
@@ -55,8 +55,7 @@ void MainWindow::version_control()
         "unpredictable behaviour. Please upgrade the firmware of your Halq board to at least the "
         "recommended version.\n\nRecommended firmware: v" +
         required.join(".") + "\nCurrent firmware: " + SG_firmware_version + "\n\nProceed at own risk.";
-    QMessageBox box(QMessageBox::Warning, "Software imcompatibility", text, QMessageBox::Ok);
-    box.exec();
+    showNotice(NoticeKind::Warning, "Software imcompatibility", text);
 
     show_notification("Firmware is outdated!\nProceed at own risk.", default_notification_time);
 }

@@ -6,6 +6,7 @@
 
 #include "confighandler.h"
 #include "conversions.h"
+#include "notice.h"
 #include "readback.h"
 #include "sglink.h"
 #include "terminate.h"
@@ -17,13 +18,19 @@
 
 namespace {
 
+// Through the notice seam, which shows a modal box with one OK button (and, during the teardown,
+// writes it to the console instead).
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.exec();
+    showNotice(icon == QMessageBox::Critical ? NoticeKind::Critical : NoticeKind::Warning, title, text);
 }
 
 } // namespace
+
+bool MainWindow::reply_accepted(const QString &reply)
+{
+    return reply.contains(",OK\r\n");
+}
 
 bool MainWindow::serial_parser(QString status)
 {
@@ -36,7 +43,7 @@ bool MainWindow::serial_parser(QString status)
         emit buffer_fillup_detected();
     }
 
-    if (!status.contains(",OK\r\n")) {
+    if (!reply_accepted(status)) {
         show_warning_popup(status);
 
         // The first tag found in the reply decides which setting is read back.
@@ -105,6 +112,7 @@ void MainWindow::show_warning_popup(QString status)
 
 void MainWindow::buffer_fillup_handler()
 {
+    beginFatalExit(-1);
     showBox(QMessageBox::Warning, "Read buffer fill-up",
             "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
     terminateProgram(-1);

@@ -3,11 +3,11 @@
 #include "mainwindow.h"
 
 #include "confighandler.h"
+#include "notice.h"
 #include "sglink.h"
 #include "terminate.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QThread>
 
 namespace {
@@ -16,10 +16,12 @@ namespace {
 constexpr int reopen_attempts = 100;
 constexpr int reopen_wait_ms = 100;
 
-void showCritical(const QString &title, const QString &text)
+// Every critical box here precedes the program's end: the exit begins first, so RF is off and no
+// request runs while the box waits.
+void showFatalBox(const QString &title, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
-    box.exec();
+    beginFatalExit(-1);
+    showNotice(NoticeKind::Critical, title, text);
 }
 
 } // namespace
@@ -36,7 +38,7 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             qDebug() << port->portName;
         }
         if (candidates.isEmpty())
-            showCritical(
+            showFatalBox(
                 "COULD NOT DETECT DEVICE",
                 "No device detected at specified port: " + configured +
                     "\nSerial connection cannot be established.\n\n1. Ensure signal generator board is "
@@ -50,7 +52,7 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             }
         }
         if (candidates.isEmpty())
-            showCritical(
+            showFatalBox(
                 "COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD",
                 "No signal generator board auto-detected at any port.\nSerial connection cannot be "
                 "established.\n\n1. Ensure signal generator board is connected.\n2. Try again.\n3. If "
@@ -117,7 +119,7 @@ bool MainWindow::port_open(QSerialPort *port)
         }
     }
 
-    showCritical("Communication dropped",
+    showFatalBox("Communication dropped",
                  "Failed to reconnect to Halq board following a reset\n Software will shutdown");
     terminateProgram(-1);
 }

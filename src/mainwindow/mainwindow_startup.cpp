@@ -5,11 +5,11 @@
 
 #include "confighandler.h"
 #include "conversions.h"
+#include "notice.h"
 #include "sglink.h"
 #include "terminate.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <cmath>
@@ -67,7 +67,12 @@ void MainWindow::safe_reset()
     VER_parser();
     version_control();
 
-    if (!serial_parser(serial_reset(SG_port, channel_select)))
+    // A reset reply without ",OK" ends the program after the reply checker's boxes: the exit begins
+    // before them.
+    const QString reset_reply = serial_reset(SG_port, channel_select);
+    if (!reply_accepted(reset_reply))
+        beginFatalExit(-1);
+    if (!serial_parser(reset_reply))
         terminateProgram(-1);
 
     SG_port.close();
@@ -173,10 +178,9 @@ void MainWindow::handle_SG_type()
 {
     const QString reply = serial_getIdentity(SG_port, channel_select);
     if (!reply.contains("$IDN,") || !reply.contains("\r\n")) {
-        QMessageBox box(QMessageBox::Critical, "Hardware not recognized!",
-                        "The signal generator board is not recognized.\nTerminating program.",
-                        QMessageBox::Ok);
-        box.exec();
+        beginFatalExit(-1);
+        showNotice(NoticeKind::Critical, "Hardware not recognized!",
+                   "The signal generator board is not recognized.\nTerminating program.");
         terminateProgram(-1);
     }
 

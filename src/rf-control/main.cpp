@@ -1,4 +1,5 @@
 #include "confighandler.h"
+#include "lastgasp.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
 #include "theme.h"
@@ -10,7 +11,9 @@ int main(int argc, char **argv)
 {
     QApplication a(argc, argv);
     // Before the window exists, so a signal during the board start-up (which may switch RF on) still
-    // ends through the window's teardown.
+    // ends through the window's teardown, and a crash or an exit() inside Qt (a lost display server)
+    // still writes RF off once the board port is open.
+    installLastGaspHandlers();
     quitOnTerminationSignals();
     // Message boxes have no parent, so the window's own style sheet never reaches them: the theme's
     // message-box rules go to the whole application, once, before any widget exists.

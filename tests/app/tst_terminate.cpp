@@ -1,8 +1,16 @@
 // The single exit path: its before-exit hook runs first with the status, cannot recurse when the
-// hook itself meets a fatal path, and stays armed after a test handler left by throwing.
+// hook itself meets a fatal path, and stays armed after a test handler left by throwing. A fatal path
+// runs it before its box, once. The teardown turns notices into console lines and ends its waits; the
+// last-gasp storage writes its request to the descriptor it holds and removes the lock files held.
+#include "consolecapture.h"
+#include "lastgasp.h"
+#include "notice.h"
 #include "terminate.h"
 
 #include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 struct Ended
@@ -38,6 +46,9 @@ private slots:
     }
     void hook_runsBeforeTheHandlerWithTheStatus();
     void fatalPathInsideTheHook_endsWithoutRecursing();
+    void fatalExitBegun_hookRunsOnceBeforeTheBox();
+    void teardown_logsNoticesAndEndsItsWaits();
+    void lastGasp_writesTheRequestAndRemovesHeldLocks();
 };
 
 void TerminateTest::hook_runsBeforeTheHandlerWithTheStatus()
@@ -61,6 +72,93 @@ void TerminateTest::fatalPathInsideTheHook_endsWithoutRecursing()
     // Left by the handler's exception, the hook is armed again for the next exit.
     QCOMPARE(endWith(4), -1);
     QCOMPARE(calls, 2);
+}
+
+void TerminateTest::fatalExitBegun_hookRunsOnceBeforeTheBox()
+{
+    QList<int> seen;
+    setBeforeExitHook([&](int status) { seen << status; });
+    beginFatalExit(-1);
+    beginFatalExit(-1); // a second fatal path meeting the first one's box
+    QCOMPARE(seen, (QList<int>{-1}));
+    QCOMPARE(endWith(-1), -1);
+    QCOMPARE(seen, (QList<int>{-1}));
+    // The handler threw: the program goes on, and the next exit runs the hook again.
+    QCOMPARE(endWith(-1), -1);
+    QCOMPARE(seen, (QList<int>{-1, -1}));
+}
+
+void TerminateTest::teardown_logsNoticesAndEndsItsWaits()
+{
+    QStringList shown;
+    setNoticeHandler([&](NoticeKind, const QString &title, const QString &) { shown << title; });
+    ConsoleCapture console;
+    {
+        const TeardownScope teardown(60000);
+        QVERIFY(teardownRunning());
+        QVERIFY(!teardownWaitsOver());
+        showNotice(NoticeKind::Critical, "Packet Loss Detected!", "text of the box");
+        QVERIFY(shown.isEmpty());
+        QVERIFY(console.contains("Critical: Packet Loss Detected!\ntext of the box"));
+        endTeardownWaits();
+        QVERIFY(teardownWaitsOver());
+    }
+    QVERIFY(!teardownRunning());
+    QVERIFY(!teardownWaitsOver());
+    {
+        const TeardownScope noTime(0);
+        QVERIFY(teardownWaitsOver());
+    }
+    showNotice(NoticeKind::Warning, "Communication Error", "after the teardown");
+    QCOMPARE(shown, QStringList{"Communication Error"});
+    setNoticeHandler({});
+}
+
+void TerminateTest::lastGasp_writesTheRequestAndRemovesHeldLocks()
+{
+    int ends[2];
+    QVERIFY(::pipe2(ends, O_NONBLOCK | O_CLOEXEC) == 0);
+    const auto readAll = [&] {
+        char bytes[128];
+        const ssize_t n = ::read(ends[0], bytes, sizeof bytes);
+        return n > 0 ? QByteArray(bytes, int(n)) : QByteArray();
+    };
+    setLastGaspRequest("\n$ECS,1,0\n");
+    setLastGaspDescriptor(ends[1]);
+    writeLastGaspRequest();
+    QCOMPARE(readAll(), QByteArray("\n$ECS,1,0\n"));
+    // The port closed: nothing goes anywhere.
+    setLastGaspDescriptor(-1);
+    writeLastGaspRequest();
+    QCOMPARE(readAll(), QByteArray());
+    // A request too long for the storage is refused rather than cut.
+    setLastGaspDescriptor(ends[1]);
+    setLastGaspRequest(QByteArray(4096, 'x'));
+    writeLastGaspRequest();
+    QCOMPARE(readAll(), QByteArray());
+    setLastGaspDescriptor(-1);
+    ::close(ends[0]);
+    ::close(ends[1]);
+
+    QTemporaryDir dir;
+    const QString lock = dir.filePath("LCK..ttyACM0");
+    const auto makeLock = [&] {
+        QFile file(lock);
+        return file.open(QIODevice::WriteOnly);
+    };
+    QVERIFY(makeLock());
+    setHeldLockFile(0, QFile::encodeName(lock));
+    removeHeldLockFiles();
+    QVERIFY(!QFile::exists(lock));
+    // Removed once: a lock someone else takes at the same path afterwards stays.
+    QVERIFY(makeLock());
+    removeHeldLockFiles();
+    QVERIFY(QFile::exists(lock));
+    // A port closed in the orderly way gives its slot up.
+    setHeldLockFile(0, QFile::encodeName(lock));
+    setHeldLockFile(0, QByteArray());
+    removeHeldLockFiles();
+    QVERIFY(QFile::exists(lock));
 }
 
 QTEST_GUILESS_MAIN(TerminateTest)

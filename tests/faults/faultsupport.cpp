@@ -3,6 +3,7 @@
 
 #include "faultsupport.h"
 #include "programrun.h"
+#include "trackedport.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -16,7 +17,10 @@ namespace {
 const QString configEntry = QStringLiteral("config ");
 const QString signalEntry = QStringLiteral("signal ");
 const QString waitEntry = QStringLiteral("wait ");
-const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+const QString closeConsoleEntry = QStringLiteral("close console");
+const QString killDisplayEntry = QStringLiteral("kill display");
+const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
+                                          {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"SEGV", SIGSEGV}};
 } // namespace
 
 void addBoardScenarioColumns()
@@ -54,6 +58,7 @@ void runBoardScenario()
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
+    const qint64 pid = run.qprocess().processId();
 
     int firstRequest = 0;
     int outputFrom = 0;
@@ -72,6 +77,10 @@ void runBoardScenario()
                          qPrintable(command));
             } else if (command.startsWith(waitEntry)) {
                 QTest::qWait(command.mid(waitEntry.size()).toInt());
+            } else if (command == closeConsoleEntry) {
+                QVERIFY(run.dropConsoleReader());
+            } else if (command == killDisplayEntry) {
+                run.killDisplay();
             } else {
                 QVERIFY2(board.command(command), qPrintable(command));
             }
@@ -86,9 +95,28 @@ void runBoardScenario()
     // The boxes in order; a box of the row shown again (a reading timed out while one was open) is
     // acknowledged too, as an operator would.
     QDeadlineTimer deadline(boundMs);
-    for (const QString &title : boxes)
+    QStringList titles;
+    for (const QString &box : boxes) {
+        QString title = box;
+        if (box.startsWith(holdBox)) {
+            const QString held = box.mid(holdBox.size());
+            title = held.section(' ', 1);
+            while (!run.windowExists(title) && !deadline.hasExpired() && run.running())
+                QTest::qWait(20);
+            QVERIFY2(run.windowExists(title), failure("no box " + title).constData());
+            const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
+            QVERIFY2(missing.isEmpty(), failure("before OK, request missing: " + missing).constData());
+            const int shown = requestLines(board).size();
+            QTest::qWait(held.section(' ', 0, 0).toInt());
+            QVERIFY2(run.windowExists(title), failure("box closed by itself: " + title).constData());
+            QVERIFY2(requestLines(board).size() == shown,
+                     failure("requests while the box waited: " + requestLines(board, shown).join(" | "))
+                         .constData());
+        }
+        titles << title;
         QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
                  failure("no box " + title).constData());
+    }
     const auto done = [&] {
         const QString text = run.output().mid(outputFrom);
         if (exitStatus != keepsRunning)
@@ -97,7 +125,7 @@ void runBoardScenario()
                missingInOrder(requestLines(board, firstRequest), requests).isEmpty();
     };
     while (!done() && !deadline.hasExpired()) {
-        for (const QString &title : boxes)
+        for (const QString &title : titles)
             if (run.windowExists(title))
                 run.acknowledgeBox(title, 1000);
         for (const QString &title : neverShown)
@@ -118,13 +146,16 @@ void runBoardScenario()
         const int count = requestLines(board).size();
         QVERIFY2(board.waitForRequests(count + 3, 10000), failure("readings stopped").constData());
         QVERIFY2(run.running(), failure("program ended").constData());
-        for (const QString &title : boxes + neverShown)
+        for (const QString &title : titles + neverShown)
             QVERIFY2(!run.windowExists(title), failure("box left open: " + title).constData());
         const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
         QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
     } else {
-        QVERIFY(!run.crashed());
-        QCOMPARE(run.exitCode(), exitStatus);
+        // However it ended, it left no lock on the board's port behind.
+        const QByteArray lock = serialLockFile(board.linkPath(), pid);
+        QVERIFY2(lock.isEmpty(), failure("lock file left: " + QString::fromLocal8Bit(lock)).constData());
+        QCOMPARE(run.crashed(), exitStatus >= endedBySignal);
+        QCOMPARE(run.exitCode(), exitStatus >= endedBySignal ? exitStatus - endedBySignal : exitStatus);
         const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
         QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
     }

@@ -14,6 +14,8 @@ namespace faults {
 inline const QString startupComplete = QStringLiteral("GUI Initialization complete.");
 constexpr int startupTimeoutMs = 30000;
 constexpr int keepsRunning = -1; // expected exit status of a row whose program carries on
+// Expected exit status of a row whose program is ended by a signal: this plus the signal's number.
+constexpr int endedBySignal = 1000;
 
 inline const QString packetLoss = QStringLiteral("Packet Loss Detected!");
 inline const QString messageLost = QStringLiteral("Message Lost");
@@ -71,9 +73,16 @@ inline QString missingText(const QString &text, const QStringList &expected)
     return QString();
 }
 
+// A box title in a row's "boxes" written "hold MS TITLE": the box is left open for MS ms before it is
+// acknowledged; by the time it shows, the row's requests must have reached the board, and none may
+// follow while it waits.
+inline const QString holdBox = QStringLiteral("hold ");
+
 // The columns of a board fault table, and the runner a test function calls for the current row.
 // Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
-// config.txt) and "duringRun" may hold "signal TERM|INT|HUP" (sent to the program) and "wait MS".
+// config.txt) and "duringRun" may hold "signal NAME" (TERM, INT, QUIT, USR1, SEGV, ... sent to the
+// program), "wait MS", "close console" (the program's console pipe loses its reader) and "kill
+// display" (the program's X server ends).
 void addBoardScenarioColumns();
 void runBoardScenario();
 

@@ -22,24 +22,58 @@ void TestFaultsExit::program_end_switches_rf_off_data()
     addBoardScenarioColumns();
     const QStringList rfOn = {"config target_RF_enable = 1"};
 
-    // A service manager (TERM), Ctrl+C (INT) or a closed terminal (HUP): the event loop ends and the
-    // teardown switches RF off, reads it back and closes the ports; status as the event loop ends.
-    const QList<QPair<QString, int>> signalRows = {{"TERM", 15}, {"INT", 2}, {"HUP", 1}};
+    // A service manager (TERM), Ctrl+C (INT), a closed terminal (HUP), Ctrl+\ (QUIT) or any other
+    // signal that would end the process (USR1): the event loop ends and the teardown switches RF off,
+    // reads it back and closes the ports; status as the event loop ends.
+    const QList<QPair<QString, int>> signalRows = {
+        {"TERM", 15}, {"INT", 2}, {"HUP", 1}, {"QUIT", 3}, {"USR1", 10}};
     for (const auto &sig : signalRows) {
         QTest::newRow(qPrintable("SIG" + sig.first + " with RF on: teardown switches RF off, status 0"))
             << rfOn << QStringList{"signal " + sig.first} << QStringList()
             << QStringList{QStringLiteral("Signal %1 received: ending the program").arg(sig.second)}
             << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost} << 0 << 10000;
     }
-    // The board answers slowly, so the teardown is still talking to it when the second signal comes.
-    QTest::newRow("second SIGTERM during the teardown ends at once, status 143")
-        << rfOn << QStringList{"latency 400", "signal TERM", "wait 200", "signal TERM"} << QStringList()
-        << QStringList() << QStringList() << QStringList{packetLoss, messageLost} << 143 << 3000;
+    // The board answers slowly, so the program is still waiting for it when the second signal comes:
+    // it ends at once, but first writes the prebuilt RF-off behind a line end (the empty request).
+    const QStringList lastGasp = {"", "$ECS,1,0"};
+    QTest::newRow("second signal 0.1 s after the first ends at once with RF off, status 143")
+        << rfOn << QStringList{"latency 400", "signal TERM", "wait 100", "signal TERM"} << QStringList()
+        << QStringList() << lastGasp << QStringList{packetLoss, messageLost} << 143 << 3000;
+    // A crash writes the same RF-off and then ends as the signal would.
+    QTest::newRow("SIGSEGV with RF on: RF off written, then the crash")
+        << rfOn << QStringList{"signal SEGV"} << QStringList() << QStringList() << lastGasp << QStringList()
+        << endedBySignal + 11 << 3000;
+    // Qt ends the program through exit() when its display server goes: the exit hook writes RF off.
+    QTest::newRow("display server lost with RF on: RF off written, status 1")
+        << rfOn << QStringList{"kill display"} << QStringList() << QStringList() << lastGasp << QStringList()
+        << 1 << 5000;
+
+    // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
+    // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
+    // Readings only once a second, so the teardown is the first to meet the silent board.
+    QTest::newRow("SIGTERM with a dead reply line and RF on: RF off written, no box, ended in time")
+        << (rfOn + QStringList{"config polling_rate_data = 1000"})
+        << QStringList{"silent 1000", "signal TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "Packet loss detected!"}
+        << QStringList{"$ECS,1,0"} << QStringList{packetLoss, messageLost} << 0 << 4000;
+
+    // The console's reader is gone: the next console line meets a broken pipe, which ends nothing;
+    // the teardown's RF off still goes out.
+    QTest::newRow("console pipe without a reader, then SIGTERM: teardown still switches RF off")
+        << rfOn << QStringList{"close console", "signal TERM"} << QStringList() << QStringList()
+        << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost} << 0 << 10000;
+
+    // A reply of two lines during the restore after a board reset, while the readings run: RF off is
+    // on the wire before the fill-up box waits for OK, and nothing is polled while it waits.
+    QTest::newRow("fill-up box left open: RF off before OK, no readings meanwhile, status 255")
+        << rfOn << QStringList{"reply FCS $FCS,1,ERR\\r\\n$FCS,1,OK\\r\\n", "reset"}
+        << QStringList{holdBox + "3000 " + fillUp} << QStringList() << QStringList{"$FCS", "$ECS,1,0"}
+        << QStringList{packetLoss} << 255 << 30000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.
-    QTest::newRow("board silent for good with RF on: Message Lost, RF off sent, status 255")
-        << rfOn << QStringList{"silent 1000"} << QStringList{packetLoss, messageLost}
+    QTest::newRow("board silent for good with RF on: Message Lost, RF off sent before OK, status 255")
+        << rfOn << QStringList{"silent 1000"} << QStringList{packetLoss, holdBox + "2000 " + messageLost}
         << QStringList{"Packet loss detected!", "resending the following command"} << QStringList{"$ECS,1,0"}
         << QStringList() << 255 << 30000;
 }

@@ -770,9 +770,10 @@ void TestStartupWindow::teardown_gives_up_RF_off_after_its_bound()
     bw->board->setReply("ECG", "$ECG,1,1\r\n");
     bw->board->clearRequests();
     bw->destroyWindow();
+    // RF off once at the start, whatever the window believed, then the ten rounds.
     const QStringList offs = bw->board->requests("ECS");
-    QCOMPARE(offs.size(), 10);
-    QCOMPARE(offs.count("$ECS,1,0"), 10);
+    QCOMPARE(offs.size(), 11);
+    QCOMPARE(offs.count("$ECS,1,0"), 11);
     QCOMPARE(bw->board->requests("ECG").size(), 11);
 }
 

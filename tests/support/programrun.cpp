@@ -9,8 +9,19 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 const char *const dataFiles[] = {"theme.css", "logo.png"};
+
+// What a symbolic link holds, as it stands ("pipe:[1234]" for a descriptor of a pipe).
+QByteArray linkText(const QString &path)
+{
+    char text[256];
+    const ssize_t size = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return size > 0 ? QByteArray(text, int(size)) : QByteArray();
+}
 
 void waitAWhile(int ms)
 {
@@ -141,6 +152,34 @@ bool ProgramRun::waitForExit(int timeoutMs)
     const bool finished = process.waitForFinished(timeoutMs);
     output();
     return finished;
+}
+
+void ProgramRun::killDisplay()
+{
+    if (xvfb.state() == QProcess::NotRunning)
+        return;
+    xvfb.kill();
+    xvfb.waitForFinished(3000);
+}
+
+bool ProgramRun::dropConsoleReader()
+{
+    output();
+    // The program's console is one pipe (merged channels); this process holds its only reader.
+    const QByteArray pipe = linkText(QStringLiteral("/proc/%1/fd/2").arg(process.processId()));
+    if (!pipe.startsWith("pipe:"))
+        return false;
+    const QDir own(QStringLiteral("/proc/self/fd"));
+    for (const QString &entry : own.entryList(QDir::Files | QDir::System)) {
+        if (linkText(own.filePath(entry)) != pipe)
+            continue;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const bool replaced = null >= 0 && ::dup2(null, entry.toInt()) >= 0;
+        if (null >= 0)
+            ::close(null);
+        return replaced;
+    }
+    return false;
 }
 
 void ProgramRun::kill()

@@ -48,6 +48,13 @@ public:
     int exitCode() const { return process.exitCode(); }
     bool crashed() const { return process.exitStatus() == QProcess::CrashExit; }
     void kill();
+    // Xvfb only: ends the program's X server under it, as a display server that dies would.
+    void killDisplay();
+    // The program's console pipe loses its reader, as when the program's output went to a pager or a
+    // log reader that ended: the test's end of the pipe is replaced by /dev/null (so it reads the end
+    // of the output), and the program's next console line meets a pipe nobody reads. False when the
+    // pipe is not found.
+    bool dropConsoleReader();
 
     // Xvfb only: waits for a top-level window with this exact title, gives it the keyboard focus
     // and presses Return (the OK button of a message box).

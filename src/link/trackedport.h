@@ -1,0 +1,35 @@
+#ifndef TRACKEDPORT_H
+#define TRACKEDPORT_H
+
+#include <QByteArray>
+#include <QSerialPort>
+
+// A serial port that the last-gasp ends (lastgasp.h in src/app) know while it is open: the board
+// port's descriptor, where the RF-off request goes when the orderly teardown cannot run, and the lock
+// file of either port, which they remove. Every open and close of the port, by whoever does it (the
+// start-up, the transport's reconnect, the reopening after a reset, remote command mode), passes
+// through these overrides, also through a QSerialPort reference.
+class TrackedSerialPort : public QSerialPort
+{
+public:
+    enum class Role { board, remote };
+
+    explicit TrackedSerialPort(Role role);
+    ~TrackedSerialPort() override;
+    TrackedSerialPort(const TrackedSerialPort &) = delete;
+    TrackedSerialPort &operator=(const TrackedSerialPort &) = delete;
+
+    bool open(OpenMode mode) override;
+    void close() override;
+
+private:
+    void forget();
+
+    Role role;
+};
+
+// The lock file through which the process with this id holds the port of this name (as QSerialPort
+// gives it), when there is one; empty otherwise.
+QByteArray serialLockFile(const QString &portName, qint64 pid);
+
+#endif // TRACKEDPORT_H
