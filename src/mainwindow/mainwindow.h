@@ -250,6 +250,9 @@ public:
     void change_power_reading_units(QPushButton *button);
     // Starts or stops readings_timer as the readings rule says for this occasion.
     void apply_readings_rule(ReadingsOccasion occasion);
+    // The RF button shows RF_enabled (checked and "RF is ON", or unchecked and "RF is OFF") without a
+    // clicked signal. Called wherever RF_enabled changes: a tap, a switch by the restore, a read-back.
+    void showRfState();
     // The RF button's texts for the two states.
     static constexpr const char *RF_on_text = "RF is ON";
     static constexpr const char *RF_off_text = "RF is OFF";

@@ -331,6 +331,7 @@ void MainWindow::ECG_parser(bool console_output_enabled)
         return;
 
     settings.RF_enabled = *r;
+    showRfState();
     if (console_output_enabled)
         qDebug() << "RF_enabled" << settings.RF_enabled;
 }

@@ -63,15 +63,24 @@ void drawPowerReadings(MainWindow &w)
 
 void MainWindow::on_pushButton_RF_enable_1_clicked()
 {
-    // The controller's belief is inverted; the button's checked state is not consulted.
+    // The controller's belief is inverted; the button's checked state is not consulted (it shows the
+    // belief, so the tap does what the button showed).
     settings.RF_enabled = !settings.RF_enabled;
-    // The text and timer follow the requested state even when a refused reply's read-back changes
-    // RF_enabled inside the reply checker.
-    const bool switched_on = settings.RF_enabled;
-    serial_parser(serial_setRF_enable(SG_port, channel_select, switched_on));
+    serial_parser(serial_setRF_enable(SG_port, channel_select, settings.RF_enabled));
 
-    ui->pushButton_RF_enable_1->setText(switched_on ? RF_on_text : RF_off_text);
-    apply_readings_rule(switched_on ? ReadingsOccasion::rf_switched_on : ReadingsOccasion::rf_switched_off);
+    // A refused reply has had RF_enabled read back from the board inside the reply checker; the button
+    // and the readings follow that state. So a refused switch-off that leaves RF on keeps the status
+    // polling running, and a refused switch-on does not start it for RF that is off.
+    showRfState();
+    apply_readings_rule(settings.RF_enabled ? ReadingsOccasion::rf_switched_on
+                                            : ReadingsOccasion::rf_switched_off);
+}
+
+void MainWindow::showRfState()
+{
+    // setChecked emits toggled, never clicked, so the tap slot above does not run.
+    ui->pushButton_RF_enable_1->setChecked(settings.RF_enabled);
+    ui->pushButton_RF_enable_1->setText(settings.RF_enabled ? RF_on_text : RF_off_text);
 }
 
 void MainWindow::apply_readings_rule(ReadingsOccasion occasion)
@@ -193,6 +202,6 @@ void MainWindow::Suppress_RF_enable()
 {
     if (!settings.RF_enabled)
         return;
-    ui->pushButton_RF_enable_1->setChecked(false);
+    // As a tap from on to off; the button follows at its end.
     on_pushButton_RF_enable_1_clicked();
 }

@@ -16,24 +16,11 @@
 
 namespace {
 
-// What the RF button does when it goes from on to off, whatever the controller believed before.
-void switchRfOff(MainWindow &w)
+// What a tap on the RF button does when it switches RF to `on`, whatever the controller believed before.
+void switchRf(MainWindow &w, bool on)
 {
-    w.ui->pushButton_RF_enable_1->setChecked(false);
-    w.settings.RF_enabled = false;
-    w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, false));
-    w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_off_text);
-    w.apply_readings_rule(ReadingsOccasion::rf_switched_off);
-}
-
-// What the RF button does when it goes from off to on, whatever the controller believed before.
-void switchRfOn(MainWindow &w)
-{
-    w.ui->pushButton_RF_enable_1->setChecked(true);
-    w.settings.RF_enabled = true;
-    w.serial_parser(serial_setRF_enable(w.SG_port, w.channel_select, true));
-    w.ui->pushButton_RF_enable_1->setText(MainWindow::RF_on_text);
-    w.apply_readings_rule(ReadingsOccasion::rf_switched_on);
+    w.settings.RF_enabled = !on;
+    w.on_pushButton_RF_enable_1_clicked();
 }
 
 // Sends the configured detector gain defaults; the stored DVGA members are left alone.
@@ -87,7 +74,7 @@ void MainWindow::safe_reset()
     serial_clearError(SG_port, channel_select, true);
 
     if (settings.RF_enabled != ui->pushButton_RF_enable_1->isChecked()) {
-        switchRfOff(*this);
+        switchRf(*this, false);
         qDebug() << "It's concerning if you're seeing this; RF output was left enabled following a reset "
                     "procedure";
     }
@@ -101,7 +88,8 @@ void MainWindow::reset_restore()
     sync_to_config();
     handle_SG_type();
 
-    // RF off on the board; the controller's belief and the button follow from the read-back.
+    // RF off on the board; the controller's belief, and the RF button with it, follow from the
+    // read-back at the end.
     serial_parser(serial_setRF_enable(SG_port, channel_select, false));
 
     VER_parser();
@@ -147,7 +135,7 @@ void MainWindow::reset_restore()
     }
 
     if (config->get_target_RF_enable()) {
-        switchRfOn(*this);
+        switchRf(*this, true);
         show_notification("CAUTION: RF is auto-enabled", default_notification_time);
     }
 

@@ -10,7 +10,7 @@ enum class ReadingsOccasion {
     construction_done,   // the window is built and the configured remote mode applied
     reset_begun,         // a safe reset starts
     reset_done,          // a safe reset is over
-    rf_switched_on,      // the RF output was switched on (the requested state, whatever the reply)
+    rf_switched_on,      // the RF switch left RF on (as the reply or its read-back leaves it)
     rf_switched_off,     // ... or off
     remote_entering,     // a remote mode takes the board
     remote_entry_failed, // a remote mode could not be entered

@@ -2,7 +2,7 @@
 // firmware, so the start-up shows its firmware warning (the longest text of the program's boxes), with
 // the theme's message-box rules applied to the application as rf-control's entry point applies them.
 // The box is measured and photographed (message_box_firmware.png beside the test) before it is
-// acknowledged.
+// acknowledged; it must draw a frame of its own, as there is no window manager on the kiosk.
 #include "mainwindow.h"
 #include "simulator.h"
 #include "theme.h"
@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -42,7 +43,21 @@ struct SeenBox
     QRect geometry;
     QRect screen;
     bool pictureSaved = false;
+    // Whether each edge of the picture differs from the box's face just inside it: the box draws a
+    // frame of its own (the kiosk has no window manager to draw one).
+    bool framed = false;
 };
+
+bool hasFrame(const QImage &picture)
+{
+    if (picture.width() < 20 || picture.height() < 20)
+        return false;
+    const int w = picture.width(), h = picture.height();
+    const QRgb face = picture.pixel(8, h / 2);
+    return picture.pixel(0, h / 2) != face && picture.pixel(w - 1, h / 2) != face &&
+           picture.pixel(w / 2, 0) != face && picture.pixel(w / 2, h - 1) != face &&
+           picture.pixel(w - 9, h / 2 - 30) == face;
+}
 
 } // namespace
 
@@ -100,7 +115,9 @@ void MessageBoxesTest::firmwareWarning_isTouchSizedAndCentred()
         seen.modal = box->isModal();
         seen.geometry = box->frameGeometry();
         seen.screen = box->screen()->availableGeometry();
-        seen.pictureSaved = box->grab().save(here + "/message_box_firmware.png");
+        const QImage picture = box->grab().toImage();
+        seen.pictureSaved = picture.save(here + "/message_box_firmware.png");
+        seen.framed = hasFrame(picture);
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->done(0);
     });
     poll.start();
@@ -144,6 +161,7 @@ void MessageBoxesTest::firmwareWarning_isTouchSizedAndCentred()
                             .arg(seen.screen.width())
                             .arg(seen.screen.height())));
     QVERIFY(seen.pictureSaved);
+    QVERIFY2(seen.framed, "the box has no frame of its own");
 }
 
 QTEST_MAIN(MessageBoxesTest)

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -59,6 +60,8 @@ private slots:
     void board_reset_mid_run_restores_every_setting();
     void board_side_rf_off_switches_the_rf_button_off();
     void board_side_rf_off_while_off_sends_nothing();
+    void rf_button_shows_the_read_back_state_data();
+    void rf_button_shows_the_read_back_state();
 };
 
 void OperatingReadingsTest::rf_switch_and_readings_timer_data()
@@ -374,6 +377,70 @@ void OperatingReadingsTest::board_side_rf_off_while_off_sends_nothing()
     QVERIFY(sw.waitForRequest("$ERRC,1", mark, 10000));
     QVERIFY(sw.requestsSince(mark).contains("$ECG,1"));
     QCOMPARE(sw.requestsSince(mark, {"ECS"}), QStringList());
+}
+
+void OperatingReadingsTest::rf_button_shows_the_read_back_state_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("tapOnFirst");    // the operator switches RF on before the event
+    QTest::addColumn<QString>("control");    // what sgsim is told
+    QTest::addColumn<bool>("tapAfter");      // the event is the operator's next tap (refused)
+    QTest::addColumn<bool>("expectedOn");    // the RF state read back, which the button must show
+    QTest::addColumn<bool>("checkReadings"); // without continuous readings the timer follows RF
+
+    const QString autoOn = tickingConfig + "target_RF_enable = 1\n";
+    QTest::newRow("board reset while RF is on")
+        << tickingConfig << true << "reset" << false << false << false;
+    QTest::newRow("board reset with RF auto-enabled") << autoOn << false << "reset" << false << true << false;
+    QTest::newRow("refused switch-off, RF still on")
+        << quietConfig << true << "err ECS" << true << true << true;
+    QTest::newRow("refused switch-on, RF still off")
+        << quietConfig << false << "err ECS" << true << false << true;
+}
+
+// Whatever changed RF_enabled, the RF button shows it (checked and "RF is ON", or unchecked and
+// "RF is OFF") without a clicked signal, and the next tap does what the button shows.
+void OperatingReadingsTest::rf_button_shows_the_read_back_state()
+{
+    QFETCH(QString, config);
+    QFETCH(bool, tapOnFirst);
+    QFETCH(QString, control);
+    QFETCH(bool, tapAfter);
+    QFETCH(bool, expectedOn);
+    QFETCH(bool, checkReadings);
+    SimWindow sw(SimWindow::Base::Operating);
+    QVERIFY(sw.start(config));
+    MainWindow &w = *sw.window;
+    QPushButton *rf = w.ui->pushButton_RF_enable_1;
+    if (tapOnFirst) {
+        sw.tap(rf);
+        QVERIFY(w.settings.RF_enabled);
+    }
+    QSignalSpy clicks(rf, &QPushButton::clicked);
+
+    int mark = sw.requestCount();
+    QVERIFY(sw.control(control));
+    if (tapAfter) {
+        sw.tap(rf);
+        const QStringList sent = sw.requestsSince(mark);
+        QVERIFY2(sent.indexOf("$ECG,1") > sent.indexOf(tapOnFirst ? "$ECS,1,0" : "$ECS,1,1"),
+                 qPrintable(sent.join(" | ")));
+    } else {
+        QVERIFY(waitUntil([&] { return w.ui->label_notification->text() == "A reset has occured"; }, 10000));
+    }
+    QCOMPARE(clicks.count(), tapAfter ? 1 : 0);
+    QCOMPARE(w.settings.RF_enabled, expectedOn);
+    QCOMPARE(rf->isChecked(), expectedOn);
+    QCOMPARE(rf->text(), QString(expectedOn ? "RF is ON" : "RF is OFF"));
+    if (checkReadings)
+        QCOMPARE(w.readings_timer->isActive(), expectedOn);
+
+    mark = sw.requestCount();
+    sw.tap(rf);
+    QCOMPARE(sw.requestsSince(mark, {"ECS"}), QStringList{expectedOn ? "$ECS,1,0" : "$ECS,1,1"});
+    QCOMPARE(w.settings.RF_enabled, !expectedOn);
+    QCOMPARE(rf->isChecked(), !expectedOn);
+    QCOMPARE(rf->text(), QString(expectedOn ? "RF is OFF" : "RF is ON"));
 }
 
 QTEST_MAIN(OperatingReadingsTest)

@@ -1,5 +1,6 @@
 // Screenshots of the running program against sgsim, with the style sheet and logo installed beside it:
-// the main page while RF is on and readings arrive, and the keypad open on the frequency. The images
+// the main page while RF is on and readings arrive, the keypad open on the frequency, and the RF button
+// before and after the board resets by itself. The images
 // are written to the test's folder for a person to look at; the checks make sure they show the state.
 #include "simwindow.h"
 
@@ -33,11 +34,28 @@ bool looksDrawn(const QImage &image)
     return colours.size() > 8;
 }
 
+QString shotPath(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
 QImage shot(MainWindow &window, const QString &name)
 {
     const QImage image = window.grab().toImage();
-    image.save(QCoreApplication::applicationDirPath() + "/" + name);
+    image.save(shotPath(name));
     return image;
+}
+
+// The window's themed main page at its size, with RF and readings as the given configuration runs them.
+bool showThemed(SimWindow &sw, const QString &config)
+{
+    installBeside("theme.css");
+    installBeside("logo.png");
+    if (!sw.start(config))
+        return false;
+    sw.window->resize(800, 480);
+    sw.window->show();
+    return QTest::qWaitForWindowExposed(sw.window.get());
 }
 
 } // namespace
@@ -47,20 +65,16 @@ class OperatingScreensTest : public QObject
     Q_OBJECT
 private slots:
     void main_page_with_rf_on_and_keypad_on_the_frequency();
+    void rf_button_before_and_after_a_board_reset();
 };
 
 void OperatingScreensTest::main_page_with_rf_on_and_keypad_on_the_frequency()
 {
-    installBeside("theme.css");
-    installBeside("logo.png");
     SimWindow sw(SimWindow::Base::Operating);
-    QVERIFY(sw.start("continuous_readings_enabled = 1\npolling_rate_data = 100\nread_temperature = 3\n"
-                     "target_PA_type = -1\n"));
+    QVERIFY(showThemed(sw, "continuous_readings_enabled = 1\npolling_rate_data = 100\nread_temperature = 3\n"
+                           "target_PA_type = -1\n"));
     MainWindow &window = *sw.window;
     Ui::MainWindow *ui = window.ui;
-    window.resize(800, 480);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     sw.tap(ui->pushButton_power_dbm_1);
     sw.keys("4 0 OK");
@@ -76,6 +90,35 @@ void OperatingScreensTest::main_page_with_rf_on_and_keypad_on_the_frequency()
     QCOMPARE(ui->stackedWidget_2->currentWidget(), ui->numpad_page);
     QCOMPARE(ui->numpadLabel_unit->text(), QStringLiteral("MHz"));
     QVERIFY(looksDrawn(shot(window, "keypad_frequency.png")));
+}
+
+// RF on, then the board resets by itself: the restore switches RF off and reads it back, and the RF
+// button turns from its checked face "RF is ON" to its unchecked face "RF is OFF".
+void OperatingScreensTest::rf_button_before_and_after_a_board_reset()
+{
+    SimWindow sw(SimWindow::Base::Operating);
+    QVERIFY(showThemed(sw, "continuous_readings_enabled = 1\npolling_rate_data = 100\n"));
+    MainWindow &window = *sw.window;
+    QPushButton *rf = window.ui->pushButton_RF_enable_1;
+    sw.tap(rf);
+    QCOMPARE(rf->text(), QStringLiteral("RF is ON"));
+    QTest::qWait(300);
+    const QImage before = shot(window, "rf_button_before_board_reset.png");
+
+    QVERIFY(sw.control("reset"));
+    QVERIFY(waitUntil([&] { return window.ui->label_notification->text() == "A reset has occured"; }, 10000));
+    QVERIFY(!rf->isChecked());
+    QCOMPARE(rf->text(), QStringLiteral("RF is OFF"));
+    QTest::qWait(300);
+    const QImage after = shot(window, "rf_button_after_board_reset.png");
+    qInfo().noquote() << "RF button before and after the board reset:"
+                      << shotPath("rf_button_before_board_reset.png")
+                      << shotPath("rf_button_after_board_reset.png");
+
+    QVERIFY(looksDrawn(before) && looksDrawn(after));
+    // A point of the button's face away from its text: the checked and unchecked faces differ.
+    const QPoint face = rf->mapTo(&window, QPoint(rf->width() / 8, rf->height() / 4));
+    QVERIFY(before.pixel(face) != after.pixel(face));
 }
 
 QTEST_MAIN(OperatingScreensTest)

@@ -88,7 +88,7 @@ private slots:
     void restore_sends_what_the_configuration_asks_data();
     void restore_sends_what_the_configuration_asks();
     void restore_with_RF_auto_enable_switches_RF_on();
-    void board_reset_restores_and_leaves_the_RF_button_alone();
+    void board_reset_restores_and_the_RF_button_follows_the_read_back();
     void safe_reset_switches_RF_off_when_belief_and_button_disagree();
 
     void identity_reply_sets_the_board_identity_data();
@@ -361,7 +361,7 @@ void TestStartupWindow::restore_with_RF_auto_enable_switches_RF_on()
     QVERIFY(w.readings_timer->isActive());
 }
 
-void TestStartupWindow::board_reset_restores_and_leaves_the_RF_button_alone()
+void TestStartupWindow::board_reset_restores_and_the_RF_button_follows_the_read_back()
 {
     QVERIFY(startWindow(""));
     MainWindow &w = *bw->window;
@@ -372,12 +372,12 @@ void TestStartupWindow::board_reset_restores_and_leaves_the_RF_button_alone()
 
     w.SG_reset_handler();
 
-    // The restore switched RF off on the board and read it back; the button was not touched.
+    // The restore switched RF off on the board and read it back; the button shows what was read.
     QCOMPARE(bw->board->requests().value(0), QString("$IDN,1"));
     QCOMPARE(bw->board->requests().value(1), QString("$ECS,1,0"));
     QVERIFY(!w.settings.RF_enabled);
-    QVERIFY(w.ui->pushButton_RF_enable_1->isChecked());
-    QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is ON"));
+    QVERIFY(!w.ui->pushButton_RF_enable_1->isChecked());
+    QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString("RF is OFF"));
     QCOMPARE(w.ui->label_notification->text(), QString("A reset has occured"));
 }
 
