@@ -16,7 +16,15 @@ namespace {
 const QString configEntry = QStringLiteral("config ");
 const QString signalEntry = QStringLiteral("signal ");
 const QString waitEntry = QStringLiteral("wait ");
+const QString atEntry = QStringLiteral(" at ");
 const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT}, {"HUP", SIGHUP}};
+
+// Sends the signal named by "signal NAME" (after the prefix) to the program.
+void sendSignal(ProgramRun &run, const QString &command)
+{
+    const int number = signalNumbers.value(command.mid(signalEntry.size()));
+    QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0, qPrintable(command));
+}
 } // namespace
 
 void addBoardScenarioColumns()
@@ -45,11 +53,18 @@ void runBoardScenario()
     SimulatorProcess board;
     QVERIFY(board.start());
     QString extraConfig;
+    QString startupSignal, signalAtRequest;
     for (const QString &command : beforeStart) {
-        if (command.startsWith(configEntry))
+        if (command.startsWith(configEntry)) {
             extraConfig += command.mid(configEntry.size()) + "\n";
-        else
+        } else if (command.startsWith(signalEntry)) {
+            const int at = command.indexOf(atEntry);
+            QVERIFY2(at > 0, qPrintable(command));
+            startupSignal = command.left(at);
+            signalAtRequest = command.mid(at + atEntry.size());
+        } else {
             QVERIFY2(board.command(command), qPrintable(command));
+        }
     }
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
@@ -59,6 +74,22 @@ void runBoardScenario()
     int outputFrom = 0;
     QElapsedTimer sinceFault;
     sinceFault.start();
+    if (!startupSignal.isEmpty()) {
+        QDeadlineTimer startup(startupTimeoutMs);
+        const auto requested = [&] {
+            for (const QString &line : requestLines(board))
+                if (requestMatches(line, signalAtRequest))
+                    return true;
+            return false;
+        };
+        while (!requested() && !startup.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(requested(), qPrintable("no request " + signalAtRequest));
+        firstRequest = requestLines(board).size();
+        outputFrom = run.output().size();
+        sinceFault.restart();
+        sendSignal(run, startupSignal);
+    }
     if (!duringRun.isEmpty()) {
         QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
         QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000)); // readings are running
@@ -67,9 +98,7 @@ void runBoardScenario()
         sinceFault.restart();
         for (const QString &command : duringRun) {
             if (command.startsWith(signalEntry)) {
-                const int number = signalNumbers.value(command.mid(signalEntry.size()));
-                QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0,
-                         qPrintable(command));
+                sendSignal(run, command);
             } else if (command.startsWith(waitEntry)) {
                 QTest::qWait(command.mid(waitEntry.size()).toInt());
             } else {
@@ -86,9 +115,14 @@ void runBoardScenario()
     // The boxes in order; a box of the row shown again (a reading timed out while one was open) is
     // acknowledged too, as an operator would.
     QDeadlineTimer deadline(boundMs);
-    for (const QString &title : boxes)
-        QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
-                 failure("no box " + title).constData());
+    QStringList acknowledged;
+    for (const QString &title : boxes) {
+        const bool optional = title.startsWith(optionalBox);
+        acknowledged << (optional ? title.mid(optionalBox.size()) : title);
+        if (!optional)
+            QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
+                     failure("no box " + title).constData());
+    }
     const auto done = [&] {
         const QString text = run.output().mid(outputFrom);
         if (exitStatus != keepsRunning)
@@ -97,7 +131,7 @@ void runBoardScenario()
                missingInOrder(requestLines(board, firstRequest), requests).isEmpty();
     };
     while (!done() && !deadline.hasExpired()) {
-        for (const QString &title : boxes)
+        for (const QString &title : acknowledged)
             if (run.windowExists(title))
                 run.acknowledgeBox(title, 1000);
         for (const QString &title : neverShown)
@@ -118,7 +152,7 @@ void runBoardScenario()
         const int count = requestLines(board).size();
         QVERIFY2(board.waitForRequests(count + 3, 10000), failure("readings stopped").constData());
         QVERIFY2(run.running(), failure("program ended").constData());
-        for (const QString &title : boxes + neverShown)
+        for (const QString &title : acknowledged + neverShown)
             QVERIFY2(!run.windowExists(title), failure("box left open: " + title).constData());
         const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
         QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());

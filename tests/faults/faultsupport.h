@@ -71,9 +71,14 @@ inline QString missingText(const QString &text, const QStringList &expected)
     return QString();
 }
 
+// A box title in a row's boxes that begins with this is acknowledged whenever it shows, but need not.
+inline const QString optionalBox = QStringLiteral("?");
+
 // The columns of a board fault table, and the runner a test function calls for the current row.
 // Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
-// config.txt) and "duringRun" may hold "signal TERM|INT|HUP" (sent to the program) and "wait MS".
+// config.txt) and "signal TERM|INT|HUP at REQUEST" (sent to the program during its start-up, once the
+// board has received that request; the fault is then the signal, and duringRun stays empty), and
+// "duringRun" may hold "signal TERM|INT|HUP" (sent to the program) and "wait MS".
 void addBoardScenarioColumns();
 void runBoardScenario();
 
