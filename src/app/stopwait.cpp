@@ -15,7 +15,8 @@ bool stopRequested()
     if (!terminationSignalReceived())
         return false;
     if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -118,7 +118,8 @@ void ConfigHandlerTest::lineKinds_storeOrDropAsWritten_data()
         << QByteArray("Frequency_value = 1\n") << "Frequency_value" << true << "1";
     QTest::newRow("no final line end") << QByteArray("channel_select = 2") << "channel_select" << true << "2";
     QTest::newRow("NUL inside a value stays in the text")
-        << QByteArray("input_port = /dev/a\0b\n", 22) << "input_port" << true << QString("/dev/a") + QChar(0) + "b";
+        << QByteArray("input_port = /dev/a\0b\n", 22) << "input_port" << true
+        << QString("/dev/a") + QChar(0) + "b";
     QTest::newRow("UTF-8 value") << QByteArray("input_port = /dev/tty\xc3\xa9\n") << "input_port" << true
                                  << "/dev/tty\u00e9";
 }
@@ -206,12 +207,12 @@ void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero_data()
                                     << QVariant(false);
     // A NUL byte inside a value (a damaged card): the number before it does not count.
     const QByteArray nulInside("1\0garbage", 9);
-    QTest::newRow("bool with a NUL inside") << QByteArray("target_RF_enable = ") + nulInside
-                                            << "get_target_RF_enable" << QVariant(false);
-    QTest::newRow("int with a NUL inside") << QByteArray("polling_rate_data = 2") + nulInside
-                                           << "get_polling_rate_data" << QVariant(0);
-    QTest::newRow("real with a NUL inside") << QByteArray("frequency_value = 2.4e9") + nulInside.mid(1)
-                                            << "get_frequency_value" << QVariant(0.0);
+    QTest::newRow("bool with a NUL inside")
+        << QByteArray("target_RF_enable = ") + nulInside << "get_target_RF_enable" << QVariant(false);
+    QTest::newRow("int with a NUL inside")
+        << QByteArray("polling_rate_data = 2") + nulInside << "get_polling_rate_data" << QVariant(0);
+    QTest::newRow("real with a NUL inside")
+        << QByteArray("frequency_value = 2.4e9") + nulInside.mid(1) << "get_frequency_value" << QVariant(0.0);
     QTest::newRow("real read as bool with a NUL inside")
         << QByteArray("DLL_enabled = ") + nulInside << "get_DLL_enabled" << QVariant(false);
     QTest::newRow("integer kept as real with a NUL inside")

@@ -40,7 +40,8 @@ void TestFaultsConfig::non_finite_value_never_reaches_the_board_data()
     // and the frequency is clamped up from 0.
     const QString nulGarbage = QChar(0) + QStringLiteral("garbage");
     QTest::newRow("values with a NUL byte inside read as 0")
-        << QStringList{"config target_RF_enable = 1" + nulGarbage, "config frequency_value = 2.45e9" + nulGarbage}
+        << QStringList{"config target_RF_enable = 1" + nulGarbage,
+                       "config frequency_value = 2.45e9" + nulGarbage}
         << QStringList() << QStringList() << QStringList{startupComplete}
         << QStringList{"$FCS,1,2400", "!$ECS,1,1"} << quiet << keepsRunning << startupTimeoutMs;
     // -1 W has no dBm value (NaN); with no power limits configured the clamp makes it 0 dBm.

@@ -36,13 +36,13 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"latency 400", "signal TERM", "wait 200", "signal TERM"} << QStringList()
         << QStringList() << QStringList() << QStringList{packetLoss, messageLost} << 143 << 3000;
 
-    // A signal while a slow start-up is still on its way to the auto-enable: RF is never switched on
-    // (the refusal's warning box may show), and the teardown switches it off.
+    // A signal while a slow start-up is still on its way to the auto-enable: the auto-enable is
+    // refused (its warning box may show) and RF is never switched on.
     QTest::newRow("SIGTERM during a slow start-up with RF auto-enabled: RF never switched on")
         << rfOn + QStringList{"latency 300", "signal TERM at $PCS"} << QStringList()
         << QStringList{optionalBox + communicationError}
         << QStringList{"Signal 15 received: ending the program", "$ECS,1,not sent: the program is stopping"}
-        << QStringList{"!$ECS,1,1", "$ECS,1,0"} << QStringList{packetLoss, messageLost} << 0 << 20000;
+        << QStringList{"!$ECS,1,1"} << QStringList{packetLoss, messageLost} << 0 << 20000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.
