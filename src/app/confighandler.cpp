@@ -14,19 +14,26 @@
 namespace {
 
 // Text conversions of the getters. Text that does not convert reads as 0.
-bool textToBool(const QString &text)
+
+// Qt's number reading stops at a NUL character and converts what stands before it, so "1\0garbage"
+// (a damaged card) would read as 1. A text holding one is no number. Text values keep it, as written.
+bool holdsNul(const QString &text)
 {
-    return text.toInt(nullptr, 10) != 0;
+    return text.contains(QChar(0));
 }
 int textToInt(const QString &text)
 {
-    return text.toInt(nullptr, 10);
+    return holdsNul(text) ? 0 : text.toInt(nullptr, 10);
+}
+bool textToBool(const QString &text)
+{
+    return textToInt(text) != 0;
 }
 // Qt also reads "nan", "inf" and overflowing numbers such as "1e999"; none is a decimal number, so
 // they read as 0 like any other text that is not one.
 double textToReal(const QString &text)
 {
-    return finiteOr(text.toDouble(), 0);
+    return holdsNul(text) ? 0 : finiteOr(text.toDouble(), 0);
 }
 QString textAsIs(const QString &text)
 {
@@ -38,7 +45,7 @@ bool realToBool(const QString &text)
 }
 double intToReal(const QString &text)
 {
-    return text.toInt(nullptr, 10);
+    return textToInt(text);
 }
 
 int realToInt(const QString &text)
@@ -81,7 +88,10 @@ void ConfigHandler::ReadConfig(QString filename)
 
     static const QRegExp separator(QStringLiteral("\\s*=\\s*"));
     while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
+        // Decoded with its size: decoding a byte array alone would end the text at a NUL byte, and
+        // "1\0garbage" would then read as the value 1.
+        const QByteArray bytes = file.readLine();
+        QString line = QString::fromUtf8(bytes.constData(), bytes.size());
         line.remove(QLatin1Char('\t'));
         line.remove(QLatin1Char('\r'));
         line.remove(QLatin1Char('\n'));

@@ -56,13 +56,10 @@ extern "C" void onTerminationSignal(int signal_number)
     errno = saved_errno;
 }
 
-// Empties the pipe and writes the console line, once.
+// Writes the console line, once.
 void announceSignal()
 {
     static bool announced = false;
-    char byte = 0;
-    while (::read(signal_pipe[0], &byte, 1) > 0) {
-    }
     if (announced)
         return;
     announced = true;
@@ -79,6 +76,9 @@ bool quitOnTerminationSignals()
     }
     auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char byte = 0;
+        while (::read(signal_pipe[0], &byte, 1) > 0) {
+        }
         announceSignal();
         QCoreApplication::quit();
     });
@@ -98,6 +98,8 @@ bool quitOnTerminationSignals()
     return installed;
 }
 
+// The pipe is left to the notifier: a stop noticed outside the event loop (in a blocking wait) must
+// still quit the loop when it next runs.
 bool terminationSignalReceived()
 {
     if (signals_received == 0)

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "lastgasp.h"
+#include "stopwait.h"
 #include "textio.h"
 #include "transport.h"
 
@@ -105,9 +106,9 @@ void readPower(QSerialPort &serial, const QString &channel, const char *keyword,
 
 } // namespace
 
-QString notSentRefusal(const char *keyword, const QString &channel)
+QString notSentRefusal(const char *keyword, const QString &channel, const char *reason)
 {
-    const QString refusal = request(keyword, channel) + QLatin1String(NOT_SENT_TEXT);
+    const QString refusal = request(keyword, channel) + QLatin1String(reason);
     qDebug().noquote() << refusal;
     return refusal;
 }
@@ -154,6 +155,13 @@ QString serial_setChannel(QSerialPort &serial, QString channel)
 QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input)
 {
     qDebug().noquote() << "setRF enable:" << boolText(input);
+    // Every request of the program's own to switch RF on comes through here (the start-up's
+    // auto-enable, the RF button, the restore after a reset or after remote mode), so this is where a
+    // program on its way out refuses it, with a console line: nothing may switch RF on between a stop
+    // request and the end of the teardown that switches it off (a window's close included). The reply
+    // checker reads the RF state back.
+    if (input && programEnding())
+        return notSentRefusal("ECS", channel, STOPPING_TEXT);
     return send(serial, "ECS", channel, {requestBool(input)}, true);
 }
 

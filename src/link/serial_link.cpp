@@ -122,7 +122,7 @@ QString Serial::runSweep(const char *keyword, const char *endKeyword, double sta
     const QLatin1String end(endKeyword);
     QString rx;
     while (!(rx.contains(end) && rx.contains(QLatin1String(",OK\r\n")))) {
-        if (!waitForSweepChunk(*serial)) {
+        if (!waitForSweepChunk(*serial, rx)) {
             qDebug().noquote() << "Something went wrong with Sweep.";
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "notice.h"
+#include "stopwait.h"
 #include "textio.h"
 #include "transport.h"
 
@@ -77,10 +78,20 @@ qint64 sweepReplyMaxLines(double maximumPoints)
     return 2 * qint64(std::max(maximumPoints, 1.0)) + 1;
 }
 
-bool waitForSweepChunk(QSerialPort &serial)
+bool waitForSweepChunk(QSerialPort &serial, const QString &received)
 {
     // Taking buffered input first: a reply that came in during the write wait needs no 30 s wait.
-    return serial.bytesAvailable() > 0 || serial.waitForReadyRead(SWEEP_CHUNK_WAIT_MS);
+    if (serial.bytesAvailable() > 0)
+        return true;
+    const bool clean = serial.error() == QSerialPort::NoError;
+    const bool arrived =
+        waitUnlessStopRequested(received.isEmpty() ? SWEEP_CHUNK_WAIT_MS : SWEEP_LINE_GAP_MS,
+                                [&serial](int sliceMs) { return serial.waitForReadyRead(sliceMs); });
+    // A slice that timed out before the input came leaves its timeout on the port; the wait as a whole
+    // did not time out.
+    if (arrived && clean && serial.error() == QSerialPort::TimeoutError)
+        serial.clearError();
+    return arrived;
 }
 
 QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStartFrequency,
@@ -99,10 +110,11 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
     const SweepBound bound(maximumPoints);
     QString rx;
     rx.reserve(sweepReplyRoom(swpStartFrequency, swpStopFrequency, swpStepFrequency, maximumPoints));
-    bool keyword = false, closing = false, overrun = false;
+    bool keyword = false, closing = false, overrun = false, stopped = false;
     while (!(keyword && closing)) {
-        const bool chunk = !(overrun = bound.exceeded(rx)) && waitForSweepChunk(serial);
+        const bool chunk = !(overrun = bound.exceeded(rx)) && waitForSweepChunk(serial, rx);
         if (!chunk) {
+            stopped = !overrun && stopRequested();
             qDebug().noquote() << QStringLiteral("Sweep: No end of message received.");
             showNotice(NoticeKind::Warning, QStringLiteral("Communication Error"),
                        QStringLiteral("No answer received from Sweep."));
@@ -117,8 +129,9 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
     }
 
     qDebug().noquote() << QStringLiteral("RX:\t") + rx + QLatin1Char('\n');
-    // A stream past the bound is no sweep, whatever it holds: the caller gets nothing to accept.
-    return overrun ? QString() : rx;
+    // A stream past the bound is no sweep, whatever it holds: the caller gets nothing to accept. Nor
+    // does a sweep a stop request cut short: the program is on its way out.
+    return overrun || stopped ? QString() : rx;
 }
 
 QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpStartFrequency,
@@ -140,7 +153,7 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
     bool closing = false;
     // The transfer ends as soon as "$SWP,OK" has arrived: a board that keeps talking cannot hold it
     // open, and input behind the closing line stays for whoever reads the port next.
-    while (!closing && !bound.exceeded(rx) && waitForSweepChunk(serial)) {
+    while (!closing && !bound.exceeded(rx) && waitForSweepChunk(serial, rx)) {
         const int oldSize = rx.size();
         rx += readAvailableText(serial);
         closing = addedTextContains(rx, oldSize, QLatin1String("$SWP,OK"));

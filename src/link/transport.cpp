@@ -2,13 +2,13 @@
 
 #include "confighandler.h"
 #include "notice.h"
+#include "stopwait.h"
 #include "terminate.h"
 #include "textio.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
-#include <QThread>
 
 namespace {
 
@@ -38,20 +38,29 @@ void showMessageLostAndExit()
 }
 
 // Up to five attempts to find the board's port again and reopen it; true once it is open.
+// A stop request abandons the attempts within a pause slice: the reconnect then counts as failed, so
+// the write-read ends the program through "Message Lost" at once instead of after up to ten seconds of
+// attempts, and the before-exit hook switches RF off on whatever port is open.
 bool reconnect(QSerialPort &serial)
 {
     for (int reconnect_attempts = 1; reconnect_attempts <= RECONNECT_RETRIES; ++reconnect_attempts) {
+        if (stopRequested())
+            break;
         const QList<SerialPortRecord> ports = serial_get_HALQ_port_quiet();
         if (!ports.isEmpty()) {
             serial.setPortName(ports.first().portName);
             qDebug().noquote() << ports.first().portName;
             serial.close();
-            QThread::msleep(RECONNECT_PAUSE_MS);
+            if (!sleepUnlessStopRequested(RECONNECT_PAUSE_MS))
+                break;
             if (serial.open(QIODevice::ReadWrite))
                 return true;
         }
-        QThread::msleep(RECONNECT_PAUSE_MS);
+        if (!sleepUnlessStopRequested(RECONNECT_PAUSE_MS))
+            break;
     }
+    if (stopRequested())
+        qDebug().noquote() << QStringLiteral("Reconnect abandoned: the program is stopping");
     return false;
 }
 
@@ -230,6 +239,8 @@ QString serial_reset(QSerialPort &serial, QString channel)
     qDebug().noquote() << QStringLiteral("Resetting SG board");
     const QString reply = serialWriteRead(serial, QStringLiteral("$RST,") + channel, true);
 
+    // Each round waits at most the silence gap, so a stop request ends the clearing within it; the
+    // reset's reply goes back as usual and the caller's next wait sees the request too.
     QElapsedTimer elapsed;
     elapsed.start();
     do {
@@ -237,6 +248,10 @@ QString serial_reset(QSerialPort &serial, QString channel)
         if (elapsed.elapsed() >= RESET_CLEAR_BOUND_MS) {
             qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms after reset")
                                       .arg(RESET_CLEAR_BOUND_MS);
+            break;
+        }
+        if (stopRequested()) {
+            qDebug().noquote() << QStringLiteral("Clearing after reset cut short: the program is stopping");
             break;
         }
     } while (serial.waitForReadyRead(SILENCE_GAP_MS));

@@ -5,6 +5,7 @@
 #include "confighandler.h"
 #include "notice.h"
 #include "sglink.h"
+#include "stopwait.h"
 #include "terminate.h"
 
 #include <QDebug>
@@ -95,9 +96,17 @@ QList<SerialPortRecord> MainWindow::get_RCM_port()
     return candidates;
 }
 
+// A stop request ends the attempts at the next one (the waits between them are short): the reopening
+// then fails as after the last attempt, with its box and exit status, instead of holding the program
+// for up to ten seconds more. RF off comes from the exit's before-exit hook where the port is still
+// open; a port closed after a reset belongs to a board that the reset has just switched off.
 bool MainWindow::port_open(QSerialPort *port)
 {
     for (int attempt = 0; attempt < reopen_attempts; ++attempt) {
+        if (stopRequested()) {
+            qDebug() << "Reopening the board port abandoned: the program is stopping";
+            break;
+        }
         // The timeout that ends the reset's clearing stays on the closed port; it is no port fault,
         // so it does not send the reopening through a port search.
         if (port == &SG_port && portReportsFault(SG_port)) {

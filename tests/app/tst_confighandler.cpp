@@ -117,6 +117,9 @@ void ConfigHandlerTest::lineKinds_storeOrDropAsWritten_data()
     QTest::newRow("capital F is another key")
         << QByteArray("Frequency_value = 1\n") << "Frequency_value" << true << "1";
     QTest::newRow("no final line end") << QByteArray("channel_select = 2") << "channel_select" << true << "2";
+    QTest::newRow("NUL inside a value stays in the text")
+        << QByteArray("input_port = /dev/a\0b\n", 22) << "input_port" << true
+        << QString("/dev/a") + QChar(0) + "b";
     QTest::newRow("UTF-8 value") << QByteArray("input_port = /dev/tty\xc3\xa9\n") << "input_port" << true
                                  << "/dev/tty\u00e9";
 }
@@ -202,6 +205,19 @@ void ConfigHandlerTest::valueConversions_readUnconvertibleTextAsZero_data()
         << QByteArray("power_watt_value = 1e999") << "get_power_watt_value" << QVariant(0.0);
     QTest::newRow("DLL nan is off") << QByteArray("DLL_enabled = nan") << "get_DLL_enabled"
                                     << QVariant(false);
+    // A NUL byte inside a value (a damaged card): the number before it does not count.
+    const QByteArray nulInside("1\0garbage", 9);
+    QTest::newRow("bool with a NUL inside")
+        << QByteArray("target_RF_enable = ") + nulInside << "get_target_RF_enable" << QVariant(false);
+    QTest::newRow("int with a NUL inside")
+        << QByteArray("polling_rate_data = 2") + nulInside << "get_polling_rate_data" << QVariant(0);
+    QTest::newRow("real with a NUL inside")
+        << QByteArray("frequency_value = 2.4e9") + nulInside.mid(1) << "get_frequency_value" << QVariant(0.0);
+    QTest::newRow("real read as bool with a NUL inside")
+        << QByteArray("DLL_enabled = ") + nulInside << "get_DLL_enabled" << QVariant(false);
+    QTest::newRow("integer kept as real with a NUL inside")
+        << QByteArray("FFWD_attenuation_override = ") + nulInside << "get_FFWD_attenuation_override"
+        << QVariant(0.0);
     QTest::newRow("misspelt magnitude key is unknown")
         << QByteArray("AIS_magnitude_max = 9") << "get_AIS_magnitude_max" << QVariant(0.0);
     QTest::newRow("magitude key is the real one")

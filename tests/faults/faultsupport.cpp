@@ -19,8 +19,16 @@ const QString signalEntry = QStringLiteral("signal ");
 const QString waitEntry = QStringLiteral("wait ");
 const QString closeConsoleEntry = QStringLiteral("close console");
 const QString killDisplayEntry = QStringLiteral("kill display");
+const QString atEntry = QStringLiteral(" at ");
 const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
                                           {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"SEGV", SIGSEGV}};
+
+// Sends the signal named by "signal NAME" (after the prefix) to the program.
+void sendSignal(ProgramRun &run, const QString &command)
+{
+    const int number = signalNumbers.value(command.mid(signalEntry.size()));
+    QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0, qPrintable(command));
+}
 } // namespace
 
 void addBoardScenarioColumns()
@@ -49,11 +57,18 @@ void runBoardScenario()
     SimulatorProcess board;
     QVERIFY(board.start());
     QString extraConfig;
+    QString startupSignal, signalAtRequest;
     for (const QString &command : beforeStart) {
-        if (command.startsWith(configEntry))
+        if (command.startsWith(configEntry)) {
             extraConfig += command.mid(configEntry.size()) + "\n";
-        else
+        } else if (command.startsWith(signalEntry)) {
+            const int at = command.indexOf(atEntry);
+            QVERIFY2(at > 0, qPrintable(command));
+            startupSignal = command.left(at);
+            signalAtRequest = command.mid(at + atEntry.size());
+        } else {
             QVERIFY2(board.command(command), qPrintable(command));
+        }
     }
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
@@ -64,6 +79,22 @@ void runBoardScenario()
     int outputFrom = 0;
     QElapsedTimer sinceFault;
     sinceFault.start();
+    if (!startupSignal.isEmpty()) {
+        QDeadlineTimer startup(startupTimeoutMs);
+        const auto requested = [&] {
+            for (const QString &line : requestLines(board))
+                if (requestMatches(line, signalAtRequest))
+                    return true;
+            return false;
+        };
+        while (!requested() && !startup.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(requested(), qPrintable("no request " + signalAtRequest));
+        firstRequest = requestLines(board).size();
+        outputFrom = run.output().size();
+        sinceFault.restart();
+        sendSignal(run, startupSignal);
+    }
     if (!duringRun.isEmpty()) {
         QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
         QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000)); // readings are running
@@ -72,9 +103,7 @@ void runBoardScenario()
         sinceFault.restart();
         for (const QString &command : duringRun) {
             if (command.startsWith(signalEntry)) {
-                const int number = signalNumbers.value(command.mid(signalEntry.size()));
-                QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0,
-                         qPrintable(command));
+                sendSignal(run, command);
             } else if (command.startsWith(waitEntry)) {
                 QTest::qWait(command.mid(waitEntry.size()).toInt());
             } else if (command == closeConsoleEntry) {
@@ -98,6 +127,9 @@ void runBoardScenario()
     QStringList titles;
     for (const QString &box : boxes) {
         QString title = box;
+        const bool optional = box.startsWith(optionalBox);
+        if (optional)
+            title = box.mid(optionalBox.size());
         if (box.startsWith(holdBox)) {
             const QString held = box.mid(holdBox.size());
             title = held.section(' ', 1);
@@ -114,8 +146,9 @@ void runBoardScenario()
                          .constData());
         }
         titles << title;
-        QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
-                 failure("no box " + title).constData());
+        if (!optional)
+            QVERIFY2(run.acknowledgeBox(title, int(deadline.remainingTime())),
+                     failure("no box " + title).constData());
     }
     const auto done = [&] {
         const QString text = run.output().mid(outputFrom);

@@ -78,11 +78,16 @@ inline QString missingText(const QString &text, const QStringList &expected)
 // follow while it waits.
 inline const QString holdBox = QStringLiteral("hold ");
 
+// A box title in a row's boxes that begins with this is acknowledged whenever it shows, but need not.
+inline const QString optionalBox = QStringLiteral("?");
+
 // The columns of a board fault table, and the runner a test function calls for the current row.
 // Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
-// config.txt) and "duringRun" may hold "signal NAME" (TERM, INT, QUIT, USR1, SEGV, ... sent to the
-// program), "wait MS", "close console" (the program's console pipe loses its reader) and "kill
-// display" (the program's X server ends).
+// config.txt) and "signal NAME at REQUEST" (sent to the program during its start-up, once the board
+// has received that request; the fault is then the signal, and duringRun stays empty), and
+// "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the program), "wait
+// MS", "close console" (the program's console pipe loses its reader) and "kill display" (the
+// program's X server ends).
 void addBoardScenarioColumns();
 void runBoardScenario();
 

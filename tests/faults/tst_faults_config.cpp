@@ -1,6 +1,7 @@
 // Configuration values that are no decimal numbers, in a session of the real rf-control against
-// sgsim: "nan", "inf" and overflowing numbers read as 0, and the dBm form of a negative watt value
-// (not a number) is clamped; whatever the text, no request carries "nan" or "inf".
+// sgsim: "nan", "inf", overflowing numbers and numbers followed by a NUL byte read as 0, and the dBm
+// form of a negative watt value (not a number) is clamped; whatever the text, no request carries
+// "nan" or "inf".
 
 #include "faultsupport.h"
 
@@ -35,6 +36,14 @@ void TestFaultsConfig::non_finite_value_never_reaches_the_board_data()
         << QStringList{"config frequency_value = -inf"} << QStringList() << QStringList()
         << QStringList{startupComplete} << QStringList{"$FCS,1,2400"} + neither << quiet << keepsRunning
         << startupTimeoutMs;
+    // A damaged card: a NUL byte and garbage behind the number. Neither value counts: RF stays off
+    // and the frequency is clamped up from 0.
+    const QString nulGarbage = QChar(0) + QStringLiteral("garbage");
+    QTest::newRow("values with a NUL byte inside read as 0")
+        << QStringList{"config target_RF_enable = 1" + nulGarbage,
+                       "config frequency_value = 2.45e9" + nulGarbage}
+        << QStringList() << QStringList() << QStringList{startupComplete}
+        << QStringList{"$FCS,1,2400", "!$ECS,1,1"} << quiet << keepsRunning << startupTimeoutMs;
     // -1 W has no dBm value (NaN); with no power limits configured the clamp makes it 0 dBm.
     QTest::newRow("-1 W: its dBm form is not a number and is sent as 0")
         << QStringList{"config power_watt_value = -1"} << QStringList() << QStringList()

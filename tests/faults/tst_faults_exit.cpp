@@ -70,6 +70,14 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{holdBox + "3000 " + fillUp} << QStringList() << QStringList{"$FCS", "$ECS,1,0"}
         << QStringList{packetLoss} << 255 << 30000;
 
+    // A signal while a slow start-up is still on its way to the auto-enable: the auto-enable is
+    // refused (its warning box may show) and RF is never switched on.
+    QTest::newRow("SIGTERM during a slow start-up with RF auto-enabled: RF never switched on")
+        << rfOn + QStringList{"latency 300", "signal TERM at $PCS"} << QStringList()
+        << QStringList{optionalBox + communicationError}
+        << QStringList{"Signal 15 received: ending the program", "$ECS,1,not sent: the program is stopping"}
+        << QStringList{"!$ECS,1,1"} << QStringList{packetLoss, messageLost} << 0 << 20000;
+
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.
     QTest::newRow("board silent for good with RF on: Message Lost, RF off sent before OK, status 255")

@@ -6,8 +6,9 @@
 #include <QString>
 #include <QVector>
 
-// Takes the window's place for tests of the link alone: while alive it is the notice handler and
-// records every notice the link raises, in order, as if the operator acknowledged each box at once.
+// Takes the window's place for tests of the link alone (or of a window whose link notices a test
+// reads instead of boxes): while alive it is the notice handler and records every notice the link
+// raises, in order, as if the operator acknowledged each box at once.
 class NoticeRecorder
 {
 public:

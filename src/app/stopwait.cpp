@@ -1,0 +1,50 @@
+#include "stopwait.h"
+
+#include "quitsignals.h"
+#include "terminate.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+bool stopRequested()
+{
+    return teardownRunning() ? teardownWaitsOver() : terminationSignalReceived();
+}
+
+bool programEnding()
+{
+    return teardownRunning() || terminationSignalReceived();
+}
+
+bool sleepUnlessStopRequested(int ms)
+{
+    const QDeadlineTimer deadline(std::max(ms, 0));
+    while (!stopRequested()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return true;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, STOP_CHECK_SLICE_MS)));
+    }
+    return false;
+}
+
+bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice)
+{
+    const QDeadlineTimer deadline(std::max(ms, 0));
+    while (!stopRequested()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return false;
+        const int slice = int(std::min<qint64>(left, STOP_CHECK_SLICE_MS));
+        QElapsedTimer sliceTime;
+        sliceTime.start();
+        if (waitSlice(slice))
+            return true;
+        if (sliceTime.elapsed() < slice / 2)
+            return false;
+    }
+    return false;
+}

@@ -1,0 +1,33 @@
+#ifndef STOPWAIT_H
+#define STOPWAIT_H
+
+#include <functional>
+
+// Waits that run outside the event loop (the board start-up, a sweep, a reconnect) and a stop request
+// (SIGTERM, SIGINT, SIGHUP) must not hold up each other: these waits look for a stop request at least
+// every STOP_CHECK_SLICE_MS and end early when there is one, so the teardown follows within about that
+// time wherever the program was waiting.
+constexpr int STOP_CHECK_SLICE_MS = 100;
+
+// Whether waits outside the event loop must end now. Before the teardown: once a stop was requested,
+// so the teardown follows within a slice. During the teardown (which itself follows a stop request or
+// the window's close): once the teardown's own time bound is over, so its steps (leaving remote mode,
+// the RF-off rounds) still get their bounded waits. Noticing a stop here leaves the event loop's own
+// wake-up in place, so the loop still quits when it next runs.
+bool stopRequested();
+
+// Whether the program is on its way out: a stop was requested or the teardown runs. Nothing may switch
+// RF on then.
+bool programEnding();
+
+// Sleeps up to ms in slices. True when the whole time passed; false, as soon as it is noticed, when a
+// stop was requested (before the sleep or during it).
+bool sleepUnlessStopRequested(int ms);
+
+// Waits up to ms for something, one slice at a time: waitSlice(sliceMs) waits at most sliceMs and says
+// whether it came. True once a slice says so. False when the time ran out, when a stop was requested,
+// or when a slice said no well before its time was up (the device cannot wait at all, for example
+// because it is closed or gone: a single long wait would have ended there too).
+bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice);
+
+#endif // STOPWAIT_H

@@ -1,0 +1,116 @@
+// Board faults during an S11 sweep: the real MainWindow in the test process against sgsim, the sweep
+// started from the sweep parameter page. A board that falls silent between lines, and a stop request
+// (SIGTERM) while a slow board streams its lines with RF on, each end the sweep as a failed one with
+// its texts and within a bound; then the teardown switches RF off and nothing switched it on again.
+//
+// A stop request cannot be taken back within a process, so the signal row is the last one.
+
+#include "consolecapture.h"
+#include "mainwindow.h"
+#include "noticerecorder.h"
+#include "quitsignals.h"
+#include "simwindow.h"
+#include "sweep.h"
+#include "ui_mainwindow.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <unistd.h>
+
+class TestFaultsSweep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void board_fault_during_a_sweep_data();
+    void board_fault_during_a_sweep();
+};
+
+void TestFaultsSweep::board_fault_during_a_sweep_data()
+{
+    QTest::addColumn<bool>("rfOn");        // RF switched on before the sweep
+    QTest::addColumn<QString>("board");    // sgsim control line before the sweep
+    QTest::addColumn<int>("signalAtMs");   // SIGTERM to this process so long into the sweep; -1 none
+    QTest::addColumn<int>("atLeastMs");    // how long the sweep takes, from the tap
+    QTest::addColumn<int>("atMostMs");     //
+    QTest::addColumn<QString>("replyBox"); // start of the controller's box text; empty: none
+
+    // One line, then nothing more.
+    QTest::newRow("silence between lines longer than the bound")
+        << false << "reply SWPD $SWPD,1,2400.000,10.00,-5.00\\r\\n"
+        << -1 << SWEEP_LINE_GAP_MS << SWEEP_LINE_GAP_MS + 1500
+        << "Function returned Error:\n$SWPD,1,2400.000";
+    // 21 points would take 19 s; the transfer notices the stop within a slice.
+    QTest::newRow("SIGTERM 3 s into a sweep at 900 ms a line")
+        << true << "sweep-point-ms 900" << 3000 << 3000 << 3500 << QString();
+}
+
+void TestFaultsSweep::board_fault_during_a_sweep()
+{
+    QFETCH(bool, rfOn);
+    QFETCH(QString, board);
+    QFETCH(int, signalAtMs);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, atMostMs);
+    QFETCH(QString, replyBox);
+
+    SimWindow sw;
+    QVERIFY(sw.start());
+    MainWindow &w = *sw.window;
+    QVERIFY(sw.control(board));
+    w.ui->menu_sweep_Button->click();
+    if (rfOn)
+        w.ui->pushButton_RF_enable_1->click();
+    QCOMPARE(w.settings.RF_enabled, rfOn);
+    const int mark = sw.requestCount();
+    sw.boxes.clear();
+    ConsoleCapture console;
+    // The link's notice is recorded instead of shown: whether a box waits, and what runs in its event
+    // loop meanwhile, once a stop is requested, is the stop's own matter, not the sweep's.
+    NoticeRecorder notices;
+
+    std::thread stopper;
+    if (signalAtMs >= 0) {
+        QVERIFY(quitOnTerminationSignals());
+        stopper = std::thread([signalAtMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(signalAtMs));
+            ::kill(::getpid(), SIGTERM);
+        });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    w.ui->pushButton_SWP_execute_1->click();
+    const qint64 elapsed = clock.elapsed();
+    if (stopper.joinable())
+        stopper.join();
+
+    QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs,
+             qPrintable(QString::number(elapsed) + ": " + sw.requestsSince(mark).join(" | ")));
+    QCOMPARE(sw.requestsSince(mark).value(0), QStringLiteral("$SWPD,1,2400,2500,5,0,0"));
+    QVERIFY(console.hasLine(QStringLiteral("Sweep: No end of message received.")));
+    QVERIFY(console.hasLine(QStringLiteral("bad data")));
+    QCOMPARE(w.ui->label_notification->text(), QStringLiteral("Invalid sweep data"));
+    QVERIFY(!w.ui->pushButton_SWP_execute_1->isChecked());
+    QCOMPARE(notices.notices.size(), 1);
+    QCOMPARE(notices.notices.first().title, QStringLiteral("Communication Error"));
+    QCOMPARE(notices.notices.first().text, QStringLiteral("No answer received from Sweep."));
+    QCOMPARE(sw.boxes.boxes.size(), replyBox.isEmpty() ? 0 : 1);
+    if (!replyBox.isEmpty()) {
+        QCOMPARE(sw.boxes.boxes.first().title, QStringLiteral("Communication Error"));
+        QVERIFY2(sw.boxes.boxes.first().text.startsWith(replyBox), qPrintable(sw.boxes.boxes.first().text));
+    }
+
+    sw.destroyWindow();
+    const QStringList after = sw.requestsSince(mark);
+    QVERIFY2(!rfOn || after.contains(QStringLiteral("$ECS,1,0")), qPrintable(after.join(" | ")));
+    QVERIFY2(!after.contains(QStringLiteral("$ECS,1,1")), qPrintable(after.join(" | ")));
+}
+
+QTEST_MAIN(TestFaultsSweep)
+#include "tst_faults_sweep.moc"
