@@ -71,8 +71,7 @@ void TestFaultsSweep::board_fault_during_a_sweep()
     const int mark = sw.requestCount();
     sw.boxes.clear();
     ConsoleCapture console;
-    // The link's notice is recorded instead of shown: whether a box waits, and what runs in its event
-    // loop meanwhile, once a stop is requested, is the stop's own matter, not the sweep's.
+    // The notices are recorded instead of shown as boxes.
     NoticeRecorder notices;
 
     std::thread stopper;
@@ -97,13 +96,21 @@ void TestFaultsSweep::board_fault_during_a_sweep()
     QVERIFY(console.hasLine(QStringLiteral("bad data")));
     QCOMPARE(w.ui->label_notification->text(), QStringLiteral("Invalid sweep data"));
     QVERIFY(!w.ui->pushButton_SWP_execute_1->isChecked());
-    QCOMPARE(notices.notices.size(), 1);
-    QCOMPARE(notices.notices.first().title, QStringLiteral("Communication Error"));
-    QCOMPARE(notices.notices.first().text, QStringLiteral("No answer received from Sweep."));
-    QCOMPARE(sw.boxes.boxes.size(), replyBox.isEmpty() ? 0 : 1);
+    // Every box of the window and the link is a notice. Once the stop was requested, nobody is there
+    // to acknowledge one: it goes to the console instead.
+    QCOMPARE(sw.boxes.boxes.size(), 0);
+    if (signalAtMs >= 0) {
+        QCOMPARE(notices.notices.size(), 0);
+        QVERIFY(
+            console.contains(QStringLiteral("Warning: Communication Error\nNo answer received from Sweep.")));
+    } else {
+        QCOMPARE(notices.notices.size(), replyBox.isEmpty() ? 1 : 2);
+        QCOMPARE(notices.notices.first().title, QStringLiteral("Communication Error"));
+        QCOMPARE(notices.notices.first().text, QStringLiteral("No answer received from Sweep."));
+    }
     if (!replyBox.isEmpty()) {
-        QCOMPARE(sw.boxes.boxes.first().title, QStringLiteral("Communication Error"));
-        QVERIFY2(sw.boxes.boxes.first().text.startsWith(replyBox), qPrintable(sw.boxes.boxes.first().text));
+        QCOMPARE(notices.notices.last().title, QStringLiteral("Communication Error"));
+        QVERIFY2(notices.notices.last().text.startsWith(replyBox), qPrintable(notices.notices.last().text));
     }
 
     sw.destroyWindow();
