@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 QString readAvailableText(QIODevice &device)
@@ -74,4 +75,11 @@ qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
             break; // full (EAGAIN) or failing: the rest goes through the port
     }
     return written;
+}
+
+void takeInWaitingInput(QSerialPort &port)
+{
+    int waiting = 0;
+    if (port.isOpen() && ::ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0)
+        port.waitForReadyRead(0);
 }

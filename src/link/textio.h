@@ -27,6 +27,11 @@ QString readLoggedText(QSerialPort &port);
 // loop's turn it took, were much of a readings tick).
 qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
+// Takes into the port's buffer, without waiting, input that the port's descriptor holds but the port
+// has not read yet (bytesAvailable() counts only the port's buffer). Nothing happens when none waits,
+// so the port's error state is left as it was.
+void takeInWaitingInput(QSerialPort &port);
+
 // Position of an ASCII text in a text from `from` on, or -1: the same answer as QString::indexOf with
 // a QLatin1String, by a plain scan of the characters (Qt's search converts the needle to UTF-16 on
 // every call, which was a large part of reading a reply on every readings tick).

@@ -79,6 +79,11 @@ void serial_Setup(QSerialPort &serial, QString portname)
 
 void serialClearBuffer(QSerialPort &serial)
 {
+    // Input can wait in the system without being in the port's buffer yet: it came while no event-loop
+    // turn ran (between two requests) or while the port was closed for a reconnect. It is pending all
+    // the same, so a late reply to an earlier request is drained here, not read as this request's.
+    if (serial.bytesAvailable() <= 0)
+        takeInWaitingInput(serial);
     if (serial.bytesAvailable() <= 0)
         return;
     QString scavenge_RX;
@@ -108,12 +113,10 @@ void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
         bytes.truncate(nul);
     else
         bytes += '\n';
-    // A request is written straight to the descriptor where it takes it (nearly always: a request is a
-    // few bytes); what it does not take goes through the port, which waits for room as before.
-    const qint64 written = writeToDescriptorNow(serial, bytes.constData(), bytes.size());
-    if (written == bytes.size())
-        return;
-    serial.write(bytes.constData() + written, bytes.size() - written);
+    // Through the port and its bounded wait for the bytes to go out. That wait also takes in input that
+    // arrives meanwhile, so a late line ends up in front of this request's reply, where the reply
+    // checker sees two lines, instead of being read alone as this request's reply.
+    serial.write(bytes);
     serial.waitForBytesWritten(WRITE_WAIT_MS);
     // Everything went out: flush() with nothing left only switches off the port's write notification,
     // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.

@@ -107,9 +107,9 @@ bool MainWindow::port_open(QSerialPort *port)
             qDebug() << "Reopening the board port abandoned: the program is stopping";
             break;
         }
-        // The timeout that ends the reset's clearing stays on the closed port; it is no port fault,
-        // so it does not send the reopening through a port search.
-        if (port == &SG_port && portReportsFault(SG_port)) {
+        // Any error sends the reopening through a port search, the timeout that ends the reset's
+        // clearing included: a board back from its reset may have come up under another name.
+        if (port == &SG_port && SG_port.error() != QSerialPort::NoError) {
             qDebug() << SG_port.error() << SG_port.errorString();
             SG_port.close();
             const QList<SerialPortRecord> found = serial_get_HALQ_port_quiet();

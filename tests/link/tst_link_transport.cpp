@@ -4,6 +4,7 @@
 
 #include "configfile.h"
 #include "consolecapture.h"
+#include "fakeboard.h"
 #include "noticerecorder.h"
 #include "portlist.h"
 #include "pseudoterminal.h"
@@ -18,6 +19,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 Q_DECLARE_METATYPE(QList<SerialPortRecord>)
@@ -45,6 +47,41 @@ SerialPortRecord plainPort(const QString &name)
     record.systemLocation = QStringLiteral("/dev/") + name;
     return record;
 }
+
+// Runs an action at the moment the link writes a console line that starts with `prefix` (the line
+// itself still reaches the handlers before, the test's capture among them).
+class ConsoleTrigger
+{
+public:
+    ConsoleTrigger(const QString &prefix, std::function<void()> action)
+        : prefix(prefix), action(std::move(action))
+    {
+        active = this;
+        previous = qInstallMessageHandler(&ConsoleTrigger::handle);
+    }
+    ~ConsoleTrigger()
+    {
+        qInstallMessageHandler(previous);
+        active = nullptr;
+    }
+    ConsoleTrigger(const ConsoleTrigger &) = delete;
+    ConsoleTrigger &operator=(const ConsoleTrigger &) = delete;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        ConsoleTrigger *trigger = active;
+        if (trigger->previous)
+            trigger->previous(type, context, message);
+        if (message.startsWith(trigger->prefix) && trigger->action)
+            std::exchange(trigger->action, nullptr)();
+    }
+
+    static inline ConsoleTrigger *active = nullptr;
+    QString prefix;
+    std::function<void()> action;
+    QtMessageHandler previous = nullptr;
+};
 
 } // namespace
 
@@ -77,6 +114,8 @@ private slots:
     void resetClearsUntilTheBoardFallsSilent();
     void resetClearingIsBounded();
     void writesABoardCannotTakeAtOnceArriveWholeAndInOrder();
+    void lateTextIsNeverTakenForALaterReply_data();
+    void lateTextIsNeverTakenForALaterReply();
 
 private:
     QString exchange(const QString &request, bool console = false, qint64 *elapsedMs = nullptr);
@@ -502,9 +541,8 @@ void LinkTransportTest::resetClearingIsBounded()
     exchange(QStringLiteral("$ERRC,1"));
 }
 
-// A request goes straight to the port's descriptor as far as the board's input takes it; the rest
-// waits in the port. A board that reads nothing for a while (its input full) must still get every
-// byte, in order, the later requests behind the earlier ones, and the port must stay open.
+// A board that reads nothing for a while (its input full) must still get every byte, in order, the
+// later requests behind the earlier ones, and the port must stay open.
 void LinkTransportTest::writesABoardCannotTakeAtOnceArriveWholeAndInOrder()
 {
     PseudoTerminal stalled;
@@ -532,6 +570,103 @@ void LinkTransportTest::writesABoardCannotTakeAtOnceArriveWholeAndInOrder()
     QVERIFY(stalledPort.isOpen());
     // The port's wait for room timed out, which is no fault.
     QVERIFY2(!portReportsFault(stalledPort), qPrintable(stalledPort.errorString()));
+}
+
+// A reply, or the rest of one, that comes late must never be taken for a later request's reply: it is
+// drained (and logged as junk) or goes with the port's buffer when the port is reopened, and every
+// request, the resent one included, gets the board's answer to it. The board answers "$FCS" with
+// `pieces` (`gapMs` apart) and, when it is asked again, in full; the test writes `late` itself at
+// `moment`. Two more requests follow, each of which must get its own reply.
+void LinkTransportTest::lateTextIsNeverTakenForALaterReply_data()
+{
+    QTest::addColumn<QList<QByteArray>>("pieces"); // empty: the whole reply at once
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QByteArray>("late");
+    QTest::addColumn<QString>("moment"); // "before the write", "during the box", "before the resend"
+    QTest::addColumn<int>("resent");     // 1 yes, 0 no, -1 either (decided by how fast the passes run)
+    QTest::addColumn<QString>("junk");   // the "BUFFER JUNK: " line expected, empty for none
+
+    const QList<QByteArray> firstHalfOnly{"$FCS,1,"};
+    const QList<QByteArray> halves{"$FCS,1,", "OK\r\n"};
+
+    QTest::newRow("a stale reply already waiting before the write")
+        << QList<QByteArray>{} << 0 << QByteArray("$PCS,1,OK\r\n") << "before the write" << 0
+        << "BUFFER JUNK: $PCS,1,OK\r\n";
+    QTest::newRow("the rest of the reply while the Packet Loss box is open")
+        << firstHalfOnly << 0 << QByteArray("OK\r\n") << "during the box" << 1 << QString();
+    QTest::newRow("the rest of the reply between the reopen and the resend")
+        << firstHalfOnly << 0 << QByteArray("OK\r\n") << "before the resend" << 1 << "BUFFER JUNK: OK\r\n";
+    // Nineteen passes of at least 1 ms each: the rest is still read as part of the reply.
+    QTest::newRow("the rest 15 ms after the first half")
+        << halves << 15 << QByteArray() << QString() << 0 << QString();
+    // Lost in most runs (the passes are over); on a slow machine the passes may still be running.
+    QTest::newRow("the rest 30 ms after the first half")
+        << halves << 30 << QByteArray() << QString() << -1 << "BUFFER JUNK: OK\r\n";
+    // Comes while the port is closed for the reconnect.
+    QTest::newRow("the rest 800 ms after the first half")
+        << halves << 800 << QByteArray() << QString() << 1 << "BUFFER JUNK: OK\r\n";
+}
+
+void LinkTransportTest::lateTextIsNeverTakenForALaterReply()
+{
+    QFETCH(QList<QByteArray>, pieces);
+    QFETCH(int, gapMs);
+    QFETCH(QByteArray, late);
+    QFETCH(QString, moment);
+    QFETCH(int, resent);
+    QFETCH(QString, junk);
+
+    FakeBoard fake;
+    QVERIFY(fake.isOpen());
+    writeConfig(QStringLiteral("HALQ_port_1=") + fake.slavePath() + QStringLiteral("\n"));
+    QSerialPort link;
+    serial_Setup(link, fake.slavePath());
+    QVERIFY2(link.open(QIODevice::ReadWrite), qPrintable(link.errorString()));
+    if (!pieces.isEmpty())
+        fake.queueReplyPieces(QStringLiteral("FCS"), pieces, gapMs * 1000);
+
+    // The window's box runs a nested event loop until the operator acknowledges it.
+    QStringList titles;
+    setNoticeHandler([&](NoticeKind, const QString &title, const QString &) {
+        titles << title;
+        if (moment == QLatin1String("during the box") && !late.isEmpty()) {
+            QVERIFY(fake.waitUntilAnswered(2000));
+            fake.write(late);
+            QTest::qWait(200);
+        }
+    });
+    ConsoleTrigger beforeResend(QStringLiteral("resending the following command"), [&] {
+        if (moment == QLatin1String("before the resend")) {
+            fake.write(late);
+            QThread::msleep(50); // in the system's buffer, not yet read by anyone
+        }
+    });
+    if (moment == QLatin1String("before the write")) {
+        fake.write(late);
+        QThread::msleep(50); // no event-loop turn: the port itself has not read it
+        QCOMPARE(link.bytesAvailable(), 0);
+    }
+
+    QCOMPARE(serialWriteRead(link, QStringLiteral("$FCS,1,2450"), false), QStringLiteral("$FCS,1,OK\r\n"));
+    const bool wasResent = titles.contains(QStringLiteral("Packet Loss Detected!"));
+    if (resent >= 0)
+        QCOMPARE(wasResent, resent == 1);
+    QVERIFY2(!titles.contains(QStringLiteral("Message Lost")), qPrintable(titles.join(" | ")));
+    QCOMPARE(serialWriteRead(link, QStringLiteral("$ECG,1"), false), QStringLiteral("$ECG,1,0\r\n"));
+    QCOMPARE(serialWriteRead(link, QStringLiteral("$PCG,1"), false), QStringLiteral("$PCG,1,0.000000\r\n"));
+
+    QStringList expectedRequests{QStringLiteral("$FCS,1,2450")};
+    if (wasResent)
+        expectedRequests << QStringLiteral("$FCS,1,2450");
+    expectedRequests << QStringLiteral("$ECG,1") << QStringLiteral("$PCG,1");
+    QCOMPARE(fake.requests(), expectedRequests);
+    const int junkLines = console->countStartingWith(QStringLiteral("BUFFER JUNK: "));
+    if (junk.isEmpty() || (resent < 0 && !wasResent)) {
+        QVERIFY2(junkLines == 0, qPrintable(console->lines().join(" | ")));
+    } else {
+        QVERIFY2(junkLines == 1 && console->hasLine(junk), qPrintable(console->lines().join(" | ")));
+    }
+    link.close();
 }
 
 QTEST_MAIN(LinkTransportTest)

@@ -3,6 +3,7 @@
 // start-up conditions end the program with status 255 after their box (acknowledged from outside on a
 // display of the test's own); a board reset reported mid-run is restored.
 
+#include "fakeboard.h"
 #include "programrun.h"
 #include "simulator.h"
 
@@ -85,6 +86,7 @@ private slots:
     void fatal_startup_condition_ends_with_status_255_after_its_box();
     void missing_board_port_ends_with_status_255_after_its_box();
     void board_reset_reported_mid_run_restores_the_board();
+    void late_rest_of_a_reply_at_start_up_leaves_every_request_with_its_own_reply();
 };
 
 void TestStartupProcess::startup_sends_the_startup_sequence_in_order_data()
@@ -249,6 +251,59 @@ void TestStartupProcess::board_reset_reported_mid_run_restores_the_board()
     QVERIFY2(missing.isEmpty(), qPrintable(missing + " missing after the reset: " +
                                            requestLines(board).mid(before).join(" | ")));
     QVERIFY(run.running());
+}
+
+// The board answers the start-up's "$FCS" in two halves 800 ms apart (a slow hub): the first half
+// comes in time, the rest while the port is reopened after the Packet Loss box. The resent "$FCS"
+// and every request after it must each be logged with the board's reply to it, in the console's
+// "TX:" / "RX:" pairs, and no other box may follow.
+void TestStartupProcess::late_rest_of_a_reply_at_start_up_leaves_every_request_with_its_own_reply()
+{
+    ProgramRun run;
+    FakeBoard board(run.path("sg"));
+    QVERIFY(board.isOpen());
+    board.queueReplyPieces("FCS", {"$FCS,1,", "OK\r\n"}, 800 * 1000);
+    run.writeFile("config.txt", programConfig(board.linkPath()));
+    QVERIFY(run.start(ProgramRun::Display::Xvfb));
+
+    QCOMPARE(acknowledgeBoxesUntil(run, "Packet Loss Detected!", startupComplete, startupTimeoutMs), 1);
+    if (!run.output().contains(startupComplete))
+        qWarning().noquote() << run.output().right(4000); // a failure message is cut much shorter
+    QVERIFY(run.output().contains(startupComplete));
+    for (const QString &title : {"Read buffer fill-up", "Communication Error", "Message Lost"})
+        QVERIFY2(!run.windowExists(title), qPrintable(title));
+    QVERIFY(run.running());
+
+    // "$FCS" went out twice in a row, the resend right behind the lost one.
+    const QStringList requests = board.requests();
+    const int fcs = requests.indexOf(QRegularExpression("^\\$FCS,.*"));
+    QVERIFY2(fcs >= 0 && requests.value(fcs + 1) == requests.at(fcs), qPrintable(requests.join(" | ")));
+
+    // Every logged request is followed by the reply to it, before the next request; only the lost
+    // first "$FCS" is followed by the packet loss instead.
+    const QString output = run.output().left(run.output().indexOf(startupComplete));
+    const QRegularExpression event("TX:\\t\\$(\\w+)|RX:\\t(\\$(\\w+))?|Packet loss detected!");
+    QString sent;
+    int pairs = 0;
+    int losses = 0;
+    for (auto it = event.globalMatch(output); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString context = output.mid(qMax(0, match.capturedStart() - 200), 400);
+        if (match.captured(0).startsWith("TX:")) {
+            QVERIFY2(sent.isEmpty(), qPrintable("no reply to " + sent + ":\n" + context));
+            sent = match.captured(1);
+        } else if (match.captured(0).startsWith("RX:")) {
+            QVERIFY2(match.captured(3) == sent, qPrintable("reply to " + sent + ":\n" + context));
+            sent.clear();
+            ++pairs;
+        } else {
+            QVERIFY2(sent == "FCS", qPrintable("loss after " + sent + ":\n" + context));
+            sent.clear();
+            ++losses;
+        }
+    }
+    QCOMPARE(losses, 1);
+    QVERIFY2(pairs >= 20, qPrintable(QString::number(pairs)));
 }
 
 QTEST_MAIN(TestStartupProcess)

@@ -108,8 +108,8 @@ private slots:
     void remote_cable_search_falls_back_to_ports_unlike_the_board_data();
     void remote_cable_search_falls_back_to_ports_unlike_the_board();
     void reopening_a_port_that_is_still_open_takes_a_second_attempt();
-    void reopening_searches_for_the_board_only_after_a_port_fault_data();
-    void reopening_searches_for_the_board_only_after_a_port_fault();
+    void reopening_searches_for_the_board_after_any_port_error_data();
+    void reopening_searches_for_the_board_after_any_port_error();
 
     void teardown_gives_up_RF_off_after_its_bound();
     void teardown_with_the_port_closed_sends_nothing();
@@ -727,38 +727,65 @@ void TestStartupWindow::reopening_a_port_that_is_still_open_takes_a_second_attem
     QCOMPARE(bw->board->requests(), QStringList{"$FCG,1"});
 }
 
-void TestStartupWindow::reopening_searches_for_the_board_only_after_a_port_fault_data()
+void TestStartupWindow::reopening_searches_for_the_board_after_any_port_error_data()
 {
-    QTest::addColumn<bool>("fault"); // false: the port's last wait timed out, as the reset's clearing does
+    // What the port reports when the reopening starts: "none", "timeout" (a bounded wait ran out, as
+    // at the end of the reset's clearing) or "open failed".
+    QTest::addColumn<QString>("error");
+    // The port still carries a device name that is gone (the board came back under another name).
+    QTest::addColumn<bool>("renamed");
 
-    QTest::newRow("timeout of a bounded wait: reopened as it is") << false;
-    QTest::newRow("failed open: the board is searched for again") << true;
+    QTest::newRow("no error: reopened as it is") << "none" << false;
+    QTest::newRow("timeout of the reset's clearing: searched for") << "timeout" << false;
+    QTest::newRow("timeout, board back under another name: found by the search") << "timeout" << true;
+    QTest::newRow("failed open: searched for") << "open failed" << true;
 }
 
-void TestStartupWindow::reopening_searches_for_the_board_only_after_a_port_fault()
+void TestStartupWindow::reopening_searches_for_the_board_after_any_port_error()
 {
-    QFETCH(bool, fault);
+    QFETCH(QString, error);
+    QFETCH(bool, renamed);
 
     QVERIFY(startWindow(""));
     MainWindow &w = *bw->window;
     const QString boardPort = w.SG_port.portName();
-    QVERIFY(!w.SG_port.waitForReadyRead(1));
-    QCOMPARE(w.SG_port.error(), QSerialPort::TimeoutError);
+    const QString gone = bw->dir.filePath("no-such-port");
+    w.SG_port.clearError();
+    if (error == "timeout") {
+        QVERIFY(!w.SG_port.waitForReadyRead(1));
+        QCOMPARE(w.SG_port.error(), QSerialPort::TimeoutError);
+    }
     w.SG_port.close();
-    if (fault) {
-        w.SG_port.setPortName(bw->dir.filePath("no-such-port"));
+    if (renamed)
+        w.SG_port.setPortName(gone);
+    if (error == "open failed") {
         QVERIFY(!w.SG_port.open(QIODevice::ReadWrite));
         QVERIFY(w.SG_port.error() != QSerialPort::NoError && w.SG_port.error() != QSerialPort::TimeoutError);
     }
+    const bool searched = error != "none";
+    QCOMPARE(w.SG_port.error() == QSerialPort::NoError, !searched);
 
     ConsoleCapture console;
     QVERIFY(w.port_open(&w.SG_port));
     QCOMPARE(w.SG_port.portName(), boardPort);
     QCOMPARE(console.count("Connection attempt: 1/100"), 1);
     QVERIFY(!console.contains("Connection attempt: 2/100"));
-    // The search logs the error and the found port's name before the attempt.
-    QCOMPARE(console.contains("QSerialPort::"), fault);
-    QCOMPARE(console.lines().first().startsWith("Connection attempt"), !fault);
+    if (searched) {
+        // Before the attempt: the error by its name and text, then the port the search found.
+        const QStringList lines = console.lines();
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join(" | ")));
+        QVERIFY2(lines.at(0).startsWith("QSerialPort::"), qPrintable(lines.join(" | ")));
+        if (error == "timeout")
+            QVERIFY2(lines.at(0).startsWith("QSerialPort::TimeoutError "), qPrintable(lines.at(0)));
+        int named = 1;
+        while (named < lines.size() && !lines.at(named).contains(boardPort))
+            ++named;
+        QVERIFY2(named < lines.indexOf("Connection attempt: 1/100"), qPrintable(lines.join(" | ")));
+    } else {
+        QVERIFY2(console.lines().first().startsWith("Connection attempt"),
+                 qPrintable(console.lines().join(" | ")));
+        QVERIFY(!console.contains("QSerialPort::"));
+    }
     bw->board->clearRequests();
     w.FCG_parser(true);
     QCOMPARE(bw->board->requests(), QStringList{"$FCG,1"});
