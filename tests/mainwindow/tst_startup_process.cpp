@@ -270,7 +270,7 @@ void TestStartupProcess::late_rest_of_a_reply_at_start_up_leaves_every_request_w
     if (!run.output().contains(startupComplete))
         qWarning().noquote() << run.output().right(4000); // a failure message is cut much shorter
     QVERIFY(run.output().contains(startupComplete));
-    for (const QString &title : {"Read buffer fill-up", "Communication Error", "Message Lost"})
+    for (const char *title : {"Read buffer fill-up", "Communication Error", "Message Lost"})
         QVERIFY2(!run.windowExists(title), qPrintable(title));
     QVERIFY(run.running());
 
