@@ -363,7 +363,8 @@ void MainWindow::TCP_client_disconnected()
     if (gone == tcpSocket) {
         // What the gone client sent and the board has not taken is dropped: the text still held in
         // its socket, its unfinished line and the board port's backlog.
-        gone->readAll();
+        if (gone->isOpen())
+            gone->readAll();
         endRemoteSession(SG_port, remote_relay);
     }
     unserved_clients.removeAll(gone);
