@@ -246,9 +246,11 @@ void Simulator::unplug()
 // chunk of a reply, the next sweep line).
 void Simulator::schedule(const std::string &bytes, double delaySeconds, bool continuesPrevious)
 {
-    // Replies never overtake each other, whatever latency each one had.
-    const double base = continuesPrevious ? lastDue : monotonicSeconds();
-    const double due = std::max(base + delaySeconds, lastDue);
+    // The board works through its requests one after the other: a reply's delay starts once the reply
+    // before it has gone, so a burst of requests keeps it busy for the sum of their latencies, and
+    // replies never overtake each other.
+    const double base = continuesPrevious ? lastDue : std::max(monotonicSeconds(), lastDue);
+    const double due = base + delaySeconds;
     lastDue = due;
     outputs.push_back({due, bytes});
 }

@@ -4,9 +4,11 @@
 #include "transport.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTextCodec>
 
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 // Taking more of the board's output in one pass, and writing remote text to the board at once, is done
@@ -63,6 +65,71 @@ void writeToBoard(QSerialPort &port, const QByteArray &bytes, PassThroughState &
     }
 }
 
+// Whether a byte ends a request line for the board. The board takes "\n"; a lone "\r" counts as well,
+// as the serial terminals a remote controller may use send it on Enter (and the board stand-in ends a
+// request on it too): a line its sender ended is passed on, never held back until the sender leaves.
+// A "\r\n" is two line ends, of which the second ends an empty line.
+bool isLineEnd(char byte)
+{
+    return byte == '\n' || byte == '\r';
+}
+
+int lastLineEnd(const QByteArray &bytes)
+{
+    for (int i = bytes.size() - 1; i >= 0; --i)
+        if (isLineEnd(bytes.at(i)))
+            return i;
+    return -1;
+}
+
+// Takes the remote's new text: returns the whole lines now complete (the held start of a line
+// included), bytes unchanged, and keeps the unfinished rest in state.heldLine.
+QByteArray takeCompleteLines(const QByteArray &text, PassThroughState &state)
+{
+    QByteArray bytes = text;
+    if (state.discardingLongLine) {
+        int end = 0;
+        while (end < bytes.size() && !isLineEnd(bytes.at(end)))
+            ++end;
+        if (end == bytes.size())
+            return QByteArray();
+        bytes.remove(0, end + 1);
+        state.discardingLongLine = false;
+    }
+    bytes.prepend(state.heldLine);
+    const int end = lastLineEnd(bytes);
+    state.heldLine = bytes.mid(end + 1);
+    bytes.truncate(end + 1);
+    // A line longer than the hold without a line end is no board command (the longest one is a few
+    // dozen bytes): holding it on would take memory without bound, and passing any piece of it could
+    // run a fragment as a command. So all of it is discarded, up to and including its line end, and
+    // the board's line stays untouched.
+    if (state.heldLine.size() > RELAY_HOLD_BYTES) {
+        qDebug().noquote() << QStringLiteral("Remote line longer than %1 bytes without a line end: "
+                                             "discarded up to its line end, not passed on.")
+                                  .arg(RELAY_HOLD_BYTES);
+        state.heldLine.clear();
+        state.discardingLongLine = true;
+    }
+    return bytes;
+}
+
+// Reads up to maxBytes of the remote's text, with its console line, and returns the whole lines it
+// completes; the rest waits in the hold (a NUL character is passed on like any other).
+QByteArray readRemoteLines(QIODevice &remote, qint64 maxBytes, PassThroughState &state)
+{
+    const QString input_rx = readRelayText(remote, maxBytes, state.toBoard());
+    qDebug().noquote() << QStringLiteral("inputRX: ") + input_rx + QLatin1Char('\n');
+    return takeCompleteLines(input_rx.toUtf8(), state);
+}
+
+// Bytes the port's driver still holds to send (written to the descriptor, not yet on the line).
+qint64 driverOutputQueued(const QSerialPort &port)
+{
+    int queued = 0;
+    return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0 ? qint64(queued) : 0;
+}
+
 // One chunk of the board's output to the remote side, with its console line.
 void passBoardChunk(QIODevice &remote, const QByteArray &bytes, PassThroughState &state)
 {
@@ -86,7 +153,8 @@ void PassThroughState::reset()
 {
     toBoardDecoder = utf8Decoder();
     toRemoteDecoder = utf8Decoder();
-    boardLineOpen = false;
+    heldLine.clear();
+    discardingLongLine = false;
 }
 
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state)
@@ -98,8 +166,7 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     const qint64 held = output_UART.isOpen() && !portFault ? output_UART.bytesToWrite() : 0;
     if (held >= RELAY_HOLD_BYTES)
         return;
-    const QString input_rx = readRelayText(input_UART, RELAY_HOLD_BYTES - held, state.toBoard());
-    qDebug().noquote() << QStringLiteral("inputRX: ") + input_rx + QLatin1Char('\n');
+    const QByteArray lines = readRemoteLines(input_UART, RELAY_HOLD_BYTES - held, state);
 
     if (portFault) {
         qDebug().noquote() << output_UART.error() << output_UART.errorString();
@@ -117,25 +184,23 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     }
 
     // A board port that could not be reopened stays closed (so a vanished device stops reporting
-    // errors) and the text is lost; say so instead of writing to a closed port.
+    // errors) and the text is lost; say so instead of writing to a closed port. Only whole lines are
+    // lost so, never the start of one.
     if (!output_UART.isOpen()) {
         qDebug().noquote() << QStringLiteral("Board port not open, remote text not passed on:")
                            << output_UART.portName();
         return;
     }
-    writeToBoard(output_UART, input_rx.toUtf8(), state);
-    if (!input_rx.isEmpty())
-        state.boardLineOpen = !input_rx.endsWith(QLatin1Char('\n'));
+    if (!lines.isEmpty())
+        writeToBoard(output_UART, lines, state);
 
     // Text the board port took at once has no bytesWritten to resume this direction: what the remote
     // still holds is passed on now, each read with its console line, until the port queues some (its
     // report then resumes) or nothing is left. The remote's buffer does not grow meanwhile, so this ends.
     while (!state.boardWritesQueued && input_UART.bytesAvailable() > 0) {
-        const QString more = readRelayText(input_UART, RELAY_HOLD_BYTES, state.toBoard());
-        qDebug().noquote() << QStringLiteral("inputRX: ") + more + QLatin1Char('\n');
-        writeToBoard(output_UART, more.toUtf8(), state);
+        const QByteArray more = readRemoteLines(input_UART, RELAY_HOLD_BYTES, state);
         if (!more.isEmpty())
-            state.boardLineOpen = !more.endsWith(QLatin1Char('\n'));
+            writeToBoard(output_UART, more, state);
     }
 }
 
@@ -149,10 +214,8 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
     passBoardChunk(input_UART, output_UART.read(RELAY_HOLD_BYTES - held), state);
 
     // More waiting on the port is taken in this pass, not one chunk per event-loop turn; only once the
-    // port's own buffer is empty (the order holds) and never from inside a wait of ours on the port,
-    // whose read notification may then still be due in this turn.
-    if (output != BoardOutput::waiting || state.boardWaitInProgress || !output_UART.isOpen() ||
-        output_UART.bytesAvailable() > 0)
+    // port's own buffer is empty (the order holds).
+    if (output != BoardOutput::waiting || !output_UART.isOpen() || output_UART.bytesAvailable() > 0)
         return;
     for (int chunks = 1; chunks < RELAY_BOARD_CHUNKS_PER_PASS && remoteBacklog(input_UART) < RELAY_HOLD_BYTES;
          ++chunks) {
@@ -172,21 +235,49 @@ void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state)
 
 void endRemoteSession(QSerialPort &output_UART, PassThroughState &state)
 {
+    // Its unfinished line is nobody's command: sent, or ended by a line end of ours, it would run a
+    // command cut short (a power of "-1" for "-15"), and the next remote's text would complete it.
+    if (!state.heldLine.isEmpty())
+        qDebug().noquote() << QStringLiteral("Remote side gone: its unfinished line was not passed on: ") +
+                                  QString::fromUtf8(state.heldLine);
+    // Its whole lines still waiting in the port or in the driver (a stalled USB adapter would deliver
+    // them later) are dropped too. The board may have received the start of the line that was going
+    // out then; nothing can finish it safely, so the board gets no line end from here either.
     if (output_UART.isOpen()) {
-        const qint64 discarded = output_UART.bytesToWrite();
-        if (discarded > 0) {
-            output_UART.clear(QSerialPort::Output);
+        const qint64 discarded = output_UART.bytesToWrite() + driverOutputQueued(output_UART);
+        output_UART.clear(QSerialPort::Output);
+        if (discarded > 0)
             qDebug().noquote()
                 << QStringLiteral("Remote side gone: %1 bytes it sent were not passed on.").arg(discarded);
-        }
-        // Part of the discarded text may have reached the board already, so its line is ended too.
-        if (state.boardLineOpen || discarded > 0) {
-            output_UART.write("\n");
-            state.boardWaitInProgress = true;
-            output_UART.waitForBytesWritten(SG_WRITE_WAIT_MS);
-            state.boardWaitInProgress = false;
-            state.boardWritesQueued = true;
-        }
     }
     state.reset();
+}
+
+bool waitForQuietBoard(QSerialPort &port)
+{
+    if (!port.isOpen())
+        return true;
+    qint64 discarded = port.bytesAvailable();
+    port.clear(QSerialPort::Input);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool quiet = true;
+    while (port.waitForReadyRead(REMOTE_QUIET_GAP_MS)) {
+        discarded += port.readAll().size();
+        if (elapsed.elapsed() >= REMOTE_QUIET_BOUND_MS) {
+            quiet = false;
+            break;
+        }
+    }
+    port.clear(QSerialPort::Input);
+    if (quiet)
+        qDebug().noquote() << QStringLiteral("Board quiet after remote command mode: %1 bytes of its output "
+                                             "discarded.")
+                                  .arg(discarded);
+    else
+        qDebug().noquote() << QStringLiteral("Board still sending %1 ms after remote command mode: %2 bytes "
+                                             "of its output discarded.")
+                                  .arg(REMOTE_QUIET_BOUND_MS)
+                                  .arg(discarded);
+    return quiet;
 }

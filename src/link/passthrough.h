@@ -23,33 +23,38 @@ constexpr int RELAY_BOARD_CHUNKS_PER_PASS = 64;
 
 // What the remote pass-through keeps between calls: a UTF-8 decoder per direction, which holds a
 // character cut by a read until its remaining bytes arrive (invalid bytes still become replacement
-// characters, as before), and whether the text last passed to the board left a line open.
+// characters, as before), and the served remote's unfinished line.
 class PassThroughState
 {
 public:
     PassThroughState();
-    // A new remote session: partial characters of the old one are dropped.
+    // A new remote session: partial characters and the unfinished line of the old one are dropped.
     void reset();
     QTextDecoder &toBoard() { return *toBoardDecoder; }
     QTextDecoder &toRemote() { return *toRemoteDecoder; }
-    bool boardLineOpen = false;
+    // The remote's text after its last line end, as UTF-8, at most RELAY_HOLD_BYTES: held until the
+    // line end arrives, so the board only ever gets whole lines and a remote that goes mid-line
+    // leaves nothing behind.
+    QByteArray heldLine;
+    // A line outgrew the hold without a line end: the rest of it, up to and including its line end,
+    // is discarded as well.
+    bool discardingLongLine = false;
     // Whether the board port's own write side may still be busy: bytes queued in it, or the report
     // (bytesWritten) of bytes it wrote still to come. While it is, the pass-through writes through the
     // port only; see boardPortWritten.
     bool boardWritesQueued = false;
-    // Set while the pass-through itself waits on the board port (its readyRead can then be raised
-    // from inside the wait).
-    bool boardWaitInProgress = false;
 
 private:
     std::unique_ptr<QTextDecoder> toBoardDecoder;
     std::unique_ptr<QTextDecoder> toRemoteDecoder;
 };
 
-// Remote side to board: passes what is readable on input_UART to the board port unframed, reopening
-// the board port (and searching for it) first when it reports an error. Reads nothing while the board
-// port holds RELAY_HOLD_BYTES to write, and at most what tops it up to that; the caller calls again
-// when the board port has written (bytesWritten, then boardPortWritten).
+// Remote side to board: passes what is readable on input_UART to the board port line by line, each
+// line's bytes unchanged up to and including its line end ("\n" or a lone "\r"), and holds the
+// unfinished rest (see PassThroughState::heldLine); reopens the board port (and searches for it)
+// first when it reports an error. Reads nothing while the board port holds RELAY_HOLD_BYTES to write,
+// and at most what tops it up to that; the caller calls again when the board port has written
+// (bytesWritten, then boardPortWritten).
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
 
 // How much of the board's output one call of serial_RCM_Receive passes on.
@@ -71,9 +76,24 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
 // has nothing left to write, its write side falls idle, and the next remote text may go out at once.
 void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state);
 
-// The remote side went away (or another took its place): what it sent and the board has not taken
-// yet is discarded, and a line it left open is ended with "\n", so the next remote's text does not
-// complete it. Starts a new session in `state`.
+// The remote side went away (or another took its place): its unfinished line is discarded, never
+// sent, and the board port drops what it has not sent yet (its own buffer and the driver's output
+// queue), each with a console line. Nothing is added to the board's line. Starts a new session in
+// `state`.
 void endRemoteSession(QSerialPort &output_UART, PassThroughState &state);
+
+// Longest silence of the board port, and the bound of the whole wait, with which waitForQuietBoard
+// decides that a board which served a remote controller has worked through what it was sent. The
+// board answers a request within milliseconds, so half a second without a byte (the gap after which
+// the link's reset takes the board for silent, too) means it has worked through its queue; a board
+// that still talks after a few seconds (a remote started a long sweep) is not waited for any longer.
+constexpr int REMOTE_QUIET_GAP_MS = 500;
+constexpr int REMOTE_QUIET_BOUND_MS = 3000;
+
+// Before the program talks to the board again after remote command mode: reads and discards what the
+// board still sends (replies to the remote's last requests) until the port has been silent for
+// REMOTE_QUIET_GAP_MS, at most REMOTE_QUIET_BOUND_MS, with a console line. Returns whether the board
+// fell silent. A closed port returns at once.
+bool waitForQuietBoard(QSerialPort &port);
 
 #endif // PASSTHROUGH_H

@@ -178,6 +178,9 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
     RCM_controls_enable(true);
     TCP_disconnect_server();
     UART_disconnected();
+    // The board may still be working through the remote's last requests: their replies must not be
+    // taken for those of the reset's (or the operator's) requests that follow.
+    waitForQuietBoard(SG_port);
 
     if (config->get_reset_on_startup()) {
         port_open(&SG_port);
@@ -311,7 +314,7 @@ void MainWindow::TCP_newConnection()
     QTcpSocket *previous = tcpSocket;
     tcpSocket = client;
     // The served client changes: what the previous one sent and the board has not taken is dropped,
-    // and a line it left open is ended before the new one's text.
+    // its unfinished line too, so the new one's text starts a line of its own.
     endRemoteSession(SG_port, remote_relay);
 
     if (client->state() == QAbstractSocket::ConnectedState) {
@@ -359,8 +362,9 @@ void MainWindow::TCP_client_disconnected()
     const QString address = addressTail(gone->peerAddress().toString());
     if (gone == tcpSocket) {
         // What the gone client sent and the board has not taken is dropped: the text still held in
-        // its socket as well as the board port's backlog.
-        gone->readAll();
+        // its socket, its unfinished line and the board port's backlog.
+        if (gone->isOpen())
+            gone->readAll();
         endRemoteSession(SG_port, remote_relay);
     }
     unserved_clients.removeAll(gone);

@@ -1,6 +1,7 @@
 // Remote command mode under faults: the real rf-control passes text between sgsim and a remote side
 // (the far end of a USB cable, a TCP client) that goes away in the middle of a line, or the board
-// goes while no remote text arrives. The program must say so, stay idle and keep serving. A remote
+// goes while no remote text arrives. The program must say so, stay idle and keep serving, and the
+// half line never reaches the board. A remote
 // that floods without reading holds the program's memory flat and its backlog goes with it; a crowd
 // of clients, also at a low descriptor limit, is capped without a busy loop.
 
@@ -164,6 +165,11 @@ std::unique_ptr<RemoteSide> makeRemote(int mode, QString &remoteConfig)
         remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
     return usb;
 }
+// Half a power command ("-15" cut after "-1"), and the console line that says it was discarded.
+const QByteArray halfCommand = "$PWRDS,1,-1";
+const QString halfCommandDiscarded =
+    QStringLiteral("Remote side gone: its unfinished line was not passed on: ") +
+    QString::fromLatin1(halfCommand);
 } // namespace
 
 class TestFaultsRemote : public QObject
@@ -187,9 +193,9 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_dat
     QTest::addColumn<QStringList>("console"); // console lines after the fault
 
     QTest::newRow("USB remote cable pulled mid-line")
-        << 1 << false << QStringList{"Remote USB port", "closed after error"};
+        << 1 << false << QStringList{"Remote USB port", "closed after error", halfCommandDiscarded};
     QTest::newRow("TCP client gone mid-line")
-        << 2 << false << QStringList{"Client disconnected from the server."};
+        << 2 << false << QStringList{"Client disconnected from the server.", halfCommandDiscarded};
     QTest::newRow("board unplugged in USB remote mode, no remote text")
         << 1 << true << QStringList{"Board port", "closed after error"};
     QTest::newRow("board unplugged in TCP remote mode, no remote text")
@@ -228,10 +234,11 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     QVERIFY2(sent.indexOf("$ECS,1,0\n", lastOn) > lastOn, "RF left on in remote mode");
 
     const int outputFrom = run.output().size();
+    const int requestsBefore = board.requestLines().size();
     if (boardVanishes) {
         QVERIFY(board.command("unplug"));
     } else {
-        remote->send("$IDN,");
+        remote->send(halfCommand);
         QTest::qWait(200);
         remote->vanish();
     }
@@ -254,16 +261,18 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
 
     QVERIFY(run.running());
 
-    // The half line of the remote that went was ended, so the next text is a request of its own.
-    if (!boardVanishes) {
-        QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().contains("$IDN,\n"), 5000);
-    }
-    // A TCP client connecting afterwards is served again.
+    // A TCP client connecting afterwards is served again. The half command of the one that went never
+    // reaches the board: not as a line of its own, nor completed by the next client's text.
     if (mode == 2 && !boardVanishes) {
         TcpRemote next;
         QVERIFY(next.connectTo());
+        next.send("5\n$PWRDG,1\n");
+        QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().mid(requestsBefore).contains("$PWRDG,1\n"), 15000);
+        const QByteArray atBoard = board.requestLines().mid(requestsBefore).join();
+        QVERIFY2(!atBoard.contains("$PWRDS"), atBoard.right(300).constData());
+        QVERIFY2(atBoard == "5\n$PWRDG,1\n", atBoard.right(300).constData());
         const QByteArray again = askThrough(next, "$IDN,1\n", 15000);
-        QVERIFY2(again.startsWith("$IDN,1,") && again.endsWith("\r\n"), again.constData());
+        QVERIFY2(again.contains("$IDN,1,") && again.endsWith("\r\n"), again.constData());
     }
 }
 

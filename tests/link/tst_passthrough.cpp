@@ -1,5 +1,5 @@
 // Remote pass-through: text from a remote side (a pseudo-terminal serial port or a loopback TCP
-// socket) reaches the board port unframed, the board's output comes back byte for byte, and a board
+// socket) reaches the board port line by line, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written. Characters cut between reads
 // arrive whole, and a remote that goes leaves no half line and no backlog behind.
 #include "configfile.h"
@@ -141,16 +141,18 @@ void connectRelay(QTcpSocket &remote, QSerialPort &board, QObject &context, Pass
     });
 }
 
-// Numbered lines, so a byte lost, doubled or out of place shows where.
+// Numbered whole lines, about `bytes` long, so a byte lost, doubled or out of place shows where.
 QByteArray numberedLines(const QByteArray &tag, int bytes)
 {
     QByteArray text;
     for (int n = 0; text.size() < bytes; ++n)
         text +=
             tag + QByteArray::number(n).rightJustified(8, '0') + ",0123456789abcdefghijklmnopqrstuvwxyz\r\n";
-    text.truncate(bytes);
     return text;
 }
+
+// A piece of remote text in a table that stands for the remote going away.
+const QByteArray remoteGone = "<remote gone>";
 
 } // namespace
 
@@ -193,8 +195,9 @@ private slots:
         QVERIFY(capture.lines().contains(QStringLiteral("outputRX: ") + QString::fromLatin1(reply) + "\n"));
     }
 
-    void lineInTwoPiecesIsPassedInTwoWritesInOrder_data() { remoteKinds(); }
-    void lineInTwoPiecesIsPassedInTwoWritesInOrder()
+    // Each piece is read and logged on its own; the board gets the line once it is whole.
+    void lineInTwoPiecesReachesTheBoardWhole_data() { remoteKinds(); }
+    void lineInTwoPiecesReachesTheBoardWhole()
     {
         QFETCH(QString, kind);
         std::unique_ptr<RemoteSide> remote = makeRemote(kind);
@@ -325,20 +328,46 @@ private slots:
         QCOMPARE(atRemote, expected);
     }
 
-    // The remote side goes: a line it left open is ended before the next remote's text, a complete
-    // one is not, and what the board has not taken yet is dropped.
-    void endOfRemoteSessionEndsItsHalfLine_data()
+    // Remote text reaches the board line by line, each line's bytes unchanged: an unfinished line is
+    // held until its line end comes, and discarded, never sent, when its remote goes (a piece
+    // `remoteGone` marks the end of a remote session); a line longer than the hold is discarded whole.
+    void remoteTextReachesTheBoardLineByLine_data()
     {
-        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<QByteArray>("boardGets");
-        QTest::newRow("half line") << QByteArray("$FC") << QByteArray("$FC\nG,1\n");
-        QTest::newRow("whole line") << QByteArray("$ECG,1\n") << QByteArray("$ECG,1\nG,1\n");
+        QTest::addColumn<QString>("console");
+        QTest::newRow("half a command, remote gone, the next one's lines")
+            << QList<QByteArray>{"$PWRDS,1,-1", remoteGone, "5\n$PWRDG,1\n"} << QByteArray("5\n$PWRDG,1\n")
+            << "Remote side gone: its unfinished line was not passed on: $PWRDS,1,-1";
+        QTest::newRow("a line and a half, remote gone")
+            << QList<QByteArray>{"$ECG,1\n$FC", remoteGone, "$PCG,1\n"} << QByteArray("$ECG,1\n$PCG,1\n")
+            << "Remote side gone: its unfinished line was not passed on: $FC";
+        QTest::newRow("whole line, remote gone: nothing held, nothing added")
+            << QList<QByteArray>{"$ECG,1\n", remoteGone, "$FCG,1\n"} << QByteArray("$ECG,1\n$FCG,1\n")
+            << QString();
+        QTest::newRow("a lone CR and CR LF end lines")
+            << QList<QByteArray>{"$ECG,1\r$FCG,1\r", "\n$PC", "G,1\r\n"}
+            << QByteArray("$ECG,1\r$FCG,1\r\n$PCG,1\r\n") << QString();
+        const QByteArray longLine(RELAY_HOLD_BYTES + 100, 'x');
+        QTest::newRow("line longer than the hold: discarded up to its line end")
+            << QList<QByteArray>{longLine, "$PWRDS,1,-15\n$ECG,1\n"} << QByteArray("$ECG,1\n")
+            << QStringLiteral("Remote line longer than %1 bytes").arg(RELAY_HOLD_BYTES);
+        QTest::newRow("line outgrowing the hold over many reads")
+            << QList<QByteArray>{"$FCS,1,", QByteArray(RELAY_HOLD_BYTES / 2, '1'),
+                                 QByteArray(RELAY_HOLD_BYTES / 2, '2'), "3\n$ECG,1\n"}
+            << QByteArray("$ECG,1\n")
+            << QStringLiteral("Remote line longer than %1 bytes").arg(RELAY_HOLD_BYTES);
+        const QByteArray fullHold = "$X," + QByteArray(RELAY_HOLD_BYTES - 3, '0');
+        QTest::newRow("line as long as the hold passes")
+            << QList<QByteArray>{fullHold, "\n"} << fullHold + "\n"
+            << QString();
     }
 
-    void endOfRemoteSessionEndsItsHalfLine()
+    void remoteTextReachesTheBoardLineByLine()
     {
-        QFETCH(QByteArray, sent);
+        QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, boardGets);
+        QFETCH(QString, console);
         PtyRemote remote;
         PseudoTerminal board;
         QSerialPort boardPort;
@@ -347,15 +376,41 @@ private slots:
         QObject context;
         PassThroughState state;
         connectPassThrough(remote.device(), boardPort, context, state);
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
 
-        remote.send(sent);
-        QByteArray got = board.readUntil(sent, 3000);
-        endRemoteSession(boardPort, state);
-        remote.send("G,1\n");
-        got += board.readUntil("G,1\n", 3000);
-        QCOMPARE(got, boardGets);
+        QByteArray atBoard;
+        for (const QByteArray &piece : pieces) {
+            if (piece == remoteGone)
+                endRemoteSession(boardPort, state);
+            else
+                remote.send(piece);
+            atBoard += board.readFor(200); // each piece is a read of its own
+        }
+        QCOMPARE(atBoard, boardGets);
+        if (!console.isEmpty())
+            QVERIFY2(consoleLinesContaining(console) == 1, qPrintable(capture.lines().join(" | ")));
+        else
+            QCOMPARE(consoleLinesContaining(QStringLiteral("not passed on")), 0);
+        // Every byte read has its console line, the discarded ones too.
+        QByteArray sent, logged;
+        for (const QByteArray &piece : pieces)
+            sent += piece == remoteGone ? QByteArray() : piece;
+        for (const QString &line : capture.lines())
+            if (line.startsWith(QLatin1String("inputRX: ")))
+                logged += line.mid(9).chopped(1).toUtf8();
+        QVERIFY(logged == sent);
+    }
 
-        // A backlog the board has not taken is discarded, not fed on to it.
+    // The remote side goes while the board has not taken its lines yet: they are discarded, not fed
+    // on to it later.
+    void endOfRemoteSessionDropsTheBoardPortBacklog()
+    {
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        PassThroughState state;
         boardPort.write(QByteArray(1 << 20, 'x'));
         QVERIFY(boardPort.bytesToWrite() > 0);
         ConsoleCapture capture;
@@ -363,6 +418,10 @@ private slots:
         endRemoteSession(boardPort, state);
         QCOMPARE(boardPort.bytesToWrite(), qint64(0));
         QVERIFY(consoleLinesContaining(QStringLiteral("were not passed on")) > 0);
+        // Nothing is written to the board of its own.
+        QTest::qWait(100);
+        const QByteArray got = board.readAvailable(100);
+        QVERIFY2(!got.contains('\n') && got.count('x') == got.size(), got.right(40).constData());
     }
 
     void boardPortInTroubleIsReopenedBeforeTheWrite_data()

@@ -78,6 +78,7 @@ private slots:
     void tcpServesOnlyTheLatestClient();
     void leaving_data();
     void leaving();
+    void leavingWhileTheBoardWorksThroughABurst();
     void failedEntryFallsBackToOff_data();
     void failedEntryFallsBackToOff();
     void unsupportedModeIgnoresConfiguredMode();
@@ -255,6 +256,53 @@ void RemoteModeTest::leaving()
 
     // The window goes while an earlier client is still connected; its closing must not reach the window.
     sw.destroyWindow();
+}
+
+// A client switches RF on and sends a burst of requests, reading the replies as they come; the operator
+// leaves while the (slow) board still works through the burst. The replies still to come are not taken
+// for the reset's: every request of the reset and restore gets its own reply, so the firmware reads
+// right, no box opens, and RF ends off.
+void RemoteModeTest::leavingWhileTheBoardWorksThroughABurst()
+{
+    constexpr int burst = 60;
+    constexpr int boardLatencyMs = 50; // the burst keeps the board busy for about 3 s
+    ConsoleCapture console;
+    SimWindow sw;
+    QVERIFY(sw.start("remote_command_mode = 2\n"));
+    MainWindow &w = *sw.window;
+    QCOMPARE(w.remote_command_mode, 2);
+    auto client = connectClient(w);
+    QVERIFY(client);
+    client->write("$ECS,1,1\n");
+    QCOMPARE(collectUntil([&] { return client->readAll(); }, "\r\n", waitMs), QByteArray("$ECS,1,OK\r\n"));
+
+    QVERIFY(sw.control(QString("latency %1").arg(boardLatencyMs)));
+    client->write(identityRequest.repeated(burst));
+    const QByteArray some =
+        collectUntil([&] { return client->readAll(); }, identityReply.repeated(5), waitMs);
+    QVERIFY2(some.startsWith(identityReply.repeated(5)), some.constData());
+
+    QFile config(QCoreApplication::applicationDirPath() + "/config.txt");
+    QVERIFY(config.open(QIODevice::Append));
+    config.write("reset_on_startup = 1\n");
+    config.close();
+    delete w.config;
+    w.config = new ConfigHandler(config.fileName());
+    const int before = sw.requestCount();
+    sw.boxes.clear();
+
+    w.ui->pushButton_remote_command_OFF_1->click();
+
+    QVERIFY(console.contains("Board quiet after remote command mode"));
+    QVERIFY2(sw.boxes.boxes.isEmpty(),
+             qPrintable(sw.boxes.boxes.value(0).title + ": " + sw.boxes.boxes.value(0).text));
+    // sgsim's firmware 1.6.4.0, read from the reset's own "$VER" reply.
+    QCOMPARE(QVector<int>(w.firmware_version_actual, w.firmware_version_actual + 4),
+             (QVector<int>{1, 6, 4, 0}));
+    const QStringList sent = sw.requestsSince(before);
+    QVERIFY2(sent.contains("$RST,1"), qPrintable(sent.join(" ")));
+    QCOMPARE(sent.filter(QRegularExpression("^\\$ECS,1,")).last(), QString("$ECS,1,0"));
+    QVERIFY(!w.settings.RF_enabled);
 }
 
 void RemoteModeTest::failedEntryFallsBackToOff_data()
