@@ -13,8 +13,9 @@
 # readings requests (whose count depends on timing) becomes one "<readings>" line; raw-console.txt and
 # raw-requests.log beside them are the same, as recorded (with the board's time stamps).
 #
-# Needs Xvfb and xdotool (the packet-loss box is acknowledged from outside). Listens on TCP port 9001:
-# run it while no test suite or other rf-control uses that port.
+# RFC_SESSIONS="tcp reset" records only those sessions. Needs Xvfb and xdotool (the packet-loss box
+# is acknowledged from outside). Listens on TCP port 9001: run it while no test suite or other
+# rf-control uses that port.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -22,7 +23,7 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # timing, so a run of two or more of them is compared as one line (a single one, such as the status
 # read of the start-up, stays as it is).
 readonly PERIODIC='[$](ST|PPDG|PTG),'
-readonly SESSIONS=(startup reset packetloss tcp)
+readonly SESSIONS=(${RFC_SESSIONS:-startup reset packetloss tcp})
 
 die() {
     echo "compare-sessions: $*" >&2

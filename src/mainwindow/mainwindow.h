@@ -262,6 +262,8 @@ public:
 
     // How long a notification stays on screen unless its caller gives a time (ms).
     static constexpr int default_notification_time = 8000;
+    // Pause after reopening the board port when the USB side closes, before its buffers are cleared.
+    static constexpr unsigned long usb_close_settle_ms = 1000;
 
     // Reply checker and read-back parsers
     bool serial_parser(QString status);

@@ -31,6 +31,10 @@ constexpr int teardown_rf_off_rounds = 10;
 // reply) its requests are only written. With the one exchange that may be under way when the time is
 // up, the teardown ends within about 4 s, well inside a service manager's stop timeout.
 constexpr int teardown_bound_ms = 3000;
+// Leaving remote command mode in the teardown adds its own fixed waits (the pause after the ports are
+// reopened and the wait for a quiet board) before its reset and restore, so it gets them on top: the
+// teardown then still ends within about 8 s, with RF already off.
+constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
 
 // Visibility and enabled state both follow the configuration switch.
 void applySwitch(QWidget *widget, bool on)
@@ -277,13 +281,19 @@ MainWindow::~MainWindow()
 {
     // No box waits for an operator from here on (notices go to the console) and the board exchanges
     // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
-    const TeardownScope teardown(teardown_bound_ms);
+    const TeardownScope teardown(teardown_bound_ms +
+                                 (remote_command_mode > 0 ? teardown_remote_allowance_ms : 0));
     readings_timer->stop();
     if (SG_port.isOpen()) {
-        // RF off first, whatever the controller believes; the rounds below confirm it.
-        serial_setRF_enable(SG_port, channel_select, false);
-        if (remote_command_mode > 0)
+        // RF off first, whatever the controller believes; the rounds below confirm it. In remote
+        // command mode the relay still takes the board's output, so the request is only written and
+        // its reply goes with what the leaving discards while it waits for a quiet board.
+        if (remote_command_mode > 0) {
+            serial_setRF_off_unanswered(SG_port, channel_select);
             ui->pushButton_remote_command_OFF_1->click();
+        } else {
+            serial_setRF_enable(SG_port, channel_select, false);
+        }
         ECG_parser(true);
         int rounds = 0;
         while (settings.RF_enabled && rounds < teardown_rf_off_rounds && !teardownWaitsOver()) {

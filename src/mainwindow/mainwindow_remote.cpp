@@ -28,8 +28,6 @@ constexpr int tcp_clients_held_max = 16;
 // When a connection cannot be accepted (no descriptors left), accepting pauses for this long, or
 // until a client socket closes, instead of retrying at once in a busy loop.
 constexpr int tcp_accept_retry_ms = 1000;
-// Pause after reopening the board port when the USB side closes, before its buffers are cleared.
-constexpr unsigned long usb_close_settle_ms = 1000;
 
 // The part of a peer address after its last ":", so an IPv4-mapped IPv6 address shows as dotted IPv4.
 QString addressTail(const QString &address)

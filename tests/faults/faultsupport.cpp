@@ -97,7 +97,10 @@ void runBoardScenario()
     }
     if (!duringRun.isEmpty()) {
         QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
-        QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000)); // readings are running
+        // Readings are running, unless the program went into remote command mode at start-up (its
+        // readings stay stopped there).
+        if (!run.output().contains(QStringLiteral("remote command mode ENABLED"), Qt::CaseInsensitive))
+            QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000));
         firstRequest = requestLines(board).size();
         outputFrom = run.output().size();
         sinceFault.restart();

@@ -48,6 +48,17 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"kill display"} << QStringList() << QStringList() << lastGasp << QStringList()
         << 1 << 5000;
 
+    // In TCP remote mode the relay takes the board's output, so the teardown's first RF off is only
+    // written; leaving remote mode then waits for a quiet board and runs its reset and restore, which
+    // must fit in the teardown's time (an abandoned reopening would end with "Communication dropped").
+    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off first, remote mode left, status 0")
+        << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"signal TERM"}
+        << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED",
+                       "Board quiet after remote command mode", "Restoring from Reset"}
+        << QStringList{"$ECS,1,0", "$RST,1", "$ECG,1"}
+        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 12000;
+
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
     // Readings only once a second, so the teardown is the first to meet the silent board.
