@@ -96,6 +96,12 @@ void serialClearBuffer(QSerialPort &serial)
                 << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
             break;
         }
+        // A board that keeps talking must not hold a stop (or the teardown past its bound) for the
+        // whole drain bound; the request then goes out behind what was drained so far.
+        if (stopRequested()) {
+            qDebug().noquote() << QStringLiteral("Drain cut short: the program is stopping");
+            break;
+        }
     }
     scavenge_RX += readAvailableText(serial);
     qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;

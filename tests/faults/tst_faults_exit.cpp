@@ -68,6 +68,13 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{"Signal 15 received: ending the program", "Packet loss detected!"}
         << QStringList{"$ECS,1,0"} << QStringList{packetLoss, messageLost} << 0 << 4000;
 
+    // A board that never stops talking: the drain before the teardown's RF off ends with the
+    // teardown's bound instead of its own longer one.
+    QTest::newRow("SIGTERM while the board keeps talking, RF on: RF off within the teardown's bound")
+        << rfOn << QStringList{"junk-every 50 x", "wait 1000", "signal TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "Drain cut short: the program is stopping"}
+        << QStringList{"$ECS,1,0"} << QStringList{packetLoss, messageLost} << 0 << 5000;
+
     // The console's reader is gone: the next console line meets a broken pipe, which ends nothing;
     // the teardown's RF off still goes out.
     QTest::newRow("console pipe without a reader, then SIGTERM: teardown still switches RF off")
