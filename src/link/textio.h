@@ -23,8 +23,8 @@ QString readLoggedText(QSerialPort &port);
 // write buffer; returns how many bytes went out (0 when the port is closed, full or failing). Only
 // while the port has nothing queued, so the order holds; the caller writes the rest through the port,
 // which waits for room and reports a failure. Bytes written so are not reported by bytesWritten, and
-// the port's write notification stays off (switching it on and off for every request, and the event
-// loop's turn it took, were much of a readings tick).
+// the port's write notification stays off. The remote pass-through uses it; the board's requests do
+// not (the port's own write and its wait keep late input in view of the drain).
 qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
 // Takes into the port's buffer, without waiting, input that the port's descriptor holds but the port
