@@ -24,7 +24,7 @@ QString readLoggedText(QSerialPort &port);
 // while the port has nothing queued, so the order holds; the caller writes the rest through the port,
 // which waits for room and reports a failure. Bytes written so are not reported by bytesWritten, and
 // the port's write notification stays off. The remote pass-through uses it; the board's requests do
-// not (the port's own write and its wait keep late input in view of the drain).
+// not: the write-read goes through the port's own write and its bounded wait.
 qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
 // Takes into the port's buffer, without waiting, input that the port's descriptor holds but the port
