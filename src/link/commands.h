@@ -18,7 +18,8 @@ QString requestG6(double value);    // six significant digits, Qt's 'g' form
 QString requestF1(double value);    // exactly one decimal
 
 inline constexpr const char *NOT_SENT_TEXT = ",not sent: value is not a finite number";
-// What follows keyword and channel in place of a reply when RF on is asked for after a stop request.
+// What follows keyword and channel in place of a reply when RF on is asked for while the program is
+// ending (a stop request, the teardown).
 inline constexpr const char *STOPPING_TEXT = ",not sent: the program is stopping";
 // The refusal a command returns in place of a reply (an argument that is not a finite number, unless
 // another reason is given); also written as a console line.
@@ -26,7 +27,7 @@ QString notSentRefusal(const char *keyword, const QString &channel, const char *
 
 // Set commands and actions.
 QString serial_setChannel(QSerialPort &serial, QString channel);
-// RF on is refused unsent once a stop was requested (STOPPING_TEXT); RF off always goes out.
+// RF on is refused unsent while the program is ending (STOPPING_TEXT); RF off always goes out.
 QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input);
 // The RF-off request "$ECS,channel,0" written on its own: no drain before it, no reply awaited, at most
 // the transport's write wait (250 ms) for the bytes to go out. For the last moment before the program

@@ -1,6 +1,8 @@
 #ifndef PASSTHROUGH_H
 #define PASSTHROUGH_H
 
+#include "transport.h"
+
 #include <QIODevice>
 #include <QSerialPort>
 #include <QTextDecoder>
@@ -84,10 +86,11 @@ void endRemoteSession(QSerialPort &output_UART, PassThroughState &state);
 
 // Longest silence of the board port, and the bound of the whole wait, with which waitForQuietBoard
 // decides that a board which served a remote controller has worked through what it was sent. The
-// board answers a request within milliseconds, so half a second without a byte (the gap after which
-// the link's reset takes the board for silent, too) means it has worked through its queue; a board
-// that still talks after a few seconds (a remote started a long sweep) is not waited for any longer.
-constexpr int REMOTE_QUIET_GAP_MS = 500;
+// board answers a request within milliseconds, so the link's silence gap without a byte (after which
+// the drain and the reset's clearing take the board for silent, too) means it has worked through its
+// queue; a board that still talks after a few seconds (a remote started a long sweep) is not waited
+// for any longer.
+constexpr int REMOTE_QUIET_GAP_MS = SG_SILENCE_GAP_MS;
 constexpr int REMOTE_QUIET_BOUND_MS = 3000;
 
 // Before the program talks to the board again after remote command mode: reads and discards what the

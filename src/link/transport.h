@@ -17,6 +17,7 @@ constexpr int SG_FIRST_BYTE_WAIT_MS = 1000; // first byte of a reply
 constexpr int SG_FULL_BUFFER_WAIT_MS = 25;  // more input after a full read buffer
 constexpr int SG_WRITE_WAIT_MS = 250;       // bytes of a request to go out
 constexpr int SG_READ_PASS_LIMIT = 20;      // read passes per reply
+constexpr int SG_SILENCE_GAP_MS = 500;      // without input this long, a board has fallen silent
 
 // Sets the port name and the board's line settings (115200 8N1, no flow control, 63-byte read
 // buffer). Does not open the port.

@@ -12,20 +12,8 @@
 #include "terminate.h"
 
 #include <QDebug>
-#include <QMessageBox>
 
 #include <functional>
-
-namespace {
-
-// Through the notice seam, which shows a modal box with one OK button (and, during the teardown,
-// writes it to the console instead).
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
-{
-    showNotice(icon == QMessageBox::Critical ? NoticeKind::Critical : NoticeKind::Warning, title, text);
-}
-
-} // namespace
 
 bool MainWindow::reply_accepted(const QString &reply)
 {
@@ -66,23 +54,24 @@ bool MainWindow::serial_parser(QString status)
             {"$CSS,", [this] { CSG_parser(); }},
             {"$RST,",
              [] {
-                 showBox(
-                     QMessageBox::Critical, "Reset failed",
+                 showNotice(
+                     NoticeKind::Critical, "Reset failed",
                      "Reset function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
                      "full system restart is recommended.");
              }},
             {"$AGES,",
              [] {
-                 showBox(
-                     QMessageBox::Critical, "Autogain set failed",
+                 showNotice(
+                     NoticeKind::Critical, "Autogain set failed",
                      "Autogain function did not return 'OK'.\nSG board status may be compromised.\nImmediate "
                      "full system restart is recommended.");
              }},
             {"$AIS,",
              [] {
-                 showBox(QMessageBox::Critical, "Analog input enable failed",
-                         "Analog input function did not return 'OK'.\nSG board status may be compromised.\n"
-                         "Immediate full system restart is recommended.");
+                 showNotice(
+                     NoticeKind::Critical, "Analog input enable failed",
+                     "Analog input function did not return 'OK'.\nSG board status may be compromised.\n"
+                     "Immediate full system restart is recommended.");
              }},
             {"$GCS,", [this] { GCG_parser(true); }},
             {"$MCS,", [this] { MCG_parser(true); }},
@@ -107,14 +96,14 @@ bool MainWindow::serial_parser(QString status)
 
 void MainWindow::show_warning_popup(QString status)
 {
-    showBox(QMessageBox::Warning, "Communication Error", "Function returned Error:\n" + status);
+    showNotice(NoticeKind::Warning, "Communication Error", "Function returned Error:\n" + status);
 }
 
 void MainWindow::buffer_fillup_handler()
 {
     beginFatalExit(-1);
-    showBox(QMessageBox::Warning, "Read buffer fill-up",
-            "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
+    showNotice(NoticeKind::Warning, "Read buffer fill-up",
+               "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
     terminateProgram(-1);
 }
 
