@@ -30,6 +30,29 @@ die() {
     exit 1
 }
 
+# What the session being recorded started; ended on every way out (a failed step under set -e, Ctrl+C,
+# a signal), so nothing is left running or behind in /tmp.
+started_pids=()
+run_dir=""
+end_session_processes() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    started_pids=()
+    exec 7>&- 8>&-
+    if [ -n "$run_dir" ]; then
+        rm -rf "$run_dir"
+        run_dir=""
+    fi
+}
+trap end_session_processes EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
 wait_for_line() { # file, fixed text, seconds
     local i
     for ((i = 0; i < $3 * 10; i++)); do
@@ -65,17 +88,18 @@ record_session() { # build, session, out
     local build="$1" session="$2" out="$3/$2"
     local run
     run="$(mktemp -d /tmp/rfc-session.XXXXXX)"
+    run_dir="$run"
     mkdir -p "$out"
     cp "$build/bin/rf-control" "$run/"
-    local display_number=120
-    while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-        display_number=$((display_number + 1))
-    done
-    Xvfb ":$display_number" -nolisten tcp -screen 0 800x480x24 >/dev/null 2>&1 &
-    local xvfb=$!
+    # Xvfb takes a free display number itself and writes it once it accepts clients.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 800x480x24 3>"$run/display" >/dev/null 2>&1 &
+    started_pids+=($!)
+    wait_for_line "$run/display" "" 10 || die "$session: Xvfb reported no display"
+    local display_number
+    display_number="$(tr -dc 0-9 <"$run/display")"
     mkfifo "$run/control"
     "$build/bin/sgsim" --link "$run/sg" --log "$run/sim.log" --control "$run/control" &
-    local sim=$!
+    started_pids+=($!)
     # Held open so the simulator never sees the end of its control input between commands.
     exec 7<>"$run/control"
     wait_for_line "$run/sim.log" "" 5 || true
@@ -89,6 +113,7 @@ record_session() { # build, session, out
     DISPLAY=":$display_number" QT_QPA_PLATFORM=xcb FONTCONFIG_FILE="$top/resources/rf-control-fonts.conf" \
         "$run/rf-control" 2>"$run/console.txt" >/dev/null &
     local program=$!
+    started_pids+=("$program")
     wait_for_line "$run/console.txt" "GUI Initialization complete." 30 || echo "  $session: no start-up line" >&2
     sleep 1
     case "$session" in
@@ -129,13 +154,11 @@ record_session() { # build, session, out
     wait "$program" || status=$?
     echo "exit status $status" >>"$run/console.txt"
     exec 7>&-
-    kill "$sim" "$xvfb" 2>/dev/null || true
-    wait "$sim" "$xvfb" 2>/dev/null || true
     cp "$run/console.txt" "$out/raw-console.txt"
     cp "$run/sim.log" "$out/raw-requests.log"
     normalise_console "$run/console.txt" "$run" >"$out/console.txt"
     normalise_requests "$run/sim.log" >"$out/requests.txt"
-    rm -rf "$run"
+    end_session_processes
 }
 
 record() { # build, out
@@ -143,6 +166,9 @@ record() { # build, out
     mkdir -p "$2"
     local session
     for session in "${SESSIONS[@]}"; do
+        if [ "$session" = tcp ] && (exec 9<>/dev/tcp/127.0.0.1/9001) 2>/dev/null; then
+            die "TCP port 9001 is taken (something listens on it): the tcp session needs it free"
+        fi
         echo "recording $session with $1"
         record_session "$1" "$session" "$2"
     done

@@ -3,10 +3,11 @@
 
 #include "faultsupport.h"
 #include "programrun.h"
-#include "trackedport.h"
+#include "tcpport.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <csignal>
@@ -70,10 +71,21 @@ void runBoardScenario()
             QVERIFY2(board.command(command), qPrintable(command));
         }
     }
+    if (extraConfig.contains(QStringLiteral("remote_command_mode = 2"))) {
+        const QString taken = tcpPortTaken();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken));
+    }
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
-    const qint64 pid = run.qprocess().processId();
+    // The serial lock files the program holds when the fault comes; however it ends, none may be left.
+    QStringList locks;
+    const QString boardPortName = QFileInfo(board.linkPath()).fileName();
+    const auto takeLocks = [&] {
+        locks = run.openLockFiles();
+        return !locks.filter(boardPortName).isEmpty();
+    };
+    const QByteArray noLock = "no lock file of the board port " + boardPortName.toLocal8Bit() + " held";
 
     int firstRequest = 0;
     int outputFrom = 0;
@@ -92,6 +104,7 @@ void runBoardScenario()
         QVERIFY2(requested(), qPrintable("no request " + signalAtRequest));
         firstRequest = requestLines(board).size();
         outputFrom = run.output().size();
+        QVERIFY2(takeLocks(), noLock.constData());
         sinceFault.restart();
         sendSignal(run, startupSignal);
     }
@@ -103,6 +116,7 @@ void runBoardScenario()
             QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000));
         firstRequest = requestLines(board).size();
         outputFrom = run.output().size();
+        QVERIFY2(takeLocks(), noLock.constData());
         sinceFault.restart();
         for (const QString &command : duringRun) {
             if (command.startsWith(signalEntry)) {
@@ -188,8 +202,8 @@ void runBoardScenario()
         QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
     } else {
         // However it ended, it left no lock on the board's port behind.
-        const QByteArray lock = serialLockFile(board.linkPath(), pid);
-        QVERIFY2(lock.isEmpty(), failure("lock file left: " + QString::fromLocal8Bit(lock)).constData());
+        for (const QString &lock : locks)
+            QVERIFY2(!QFileInfo::exists(lock), failure("lock file left: " + lock).constData());
         QCOMPARE(run.crashed(), exitStatus >= endedBySignal);
         QCOMPARE(run.exitCode(), exitStatus >= endedBySignal ? exitStatus - endedBySignal : exitStatus);
         const QString missing = missingInOrder(requestLines(board, firstRequest), requests);

@@ -9,6 +9,7 @@
 #include "programrun.h"
 #include "pseudoterminal.h"
 #include "simulator.h"
+#include "tcpport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -133,7 +134,7 @@ public:
             socket.write(bytes);
         socket.waitForBytesWritten(5);
     }
-    static constexpr quint16 tcpRemotePort = 9001;
+    static constexpr quint16 tcpRemotePort = remoteTcpPort;
     QTcpSocket socket;
 };
 
@@ -177,6 +178,7 @@ class TestFaultsRemote : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void remote_mode_fault_leaves_the_program_idle_and_serving_data();
     void remote_mode_fault_leaves_the_program_idle_and_serving();
     void board_gone_while_the_packet_loss_box_waits_leaves_the_program_idle();
@@ -185,6 +187,12 @@ private slots:
     void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving_data();
     void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving();
 };
+
+void TestFaultsRemote::initTestCase()
+{
+    const QString taken = tcpPortTaken();
+    QVERIFY2(taken.isEmpty(), qPrintable(taken));
+}
 
 void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_data()
 {

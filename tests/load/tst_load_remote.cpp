@@ -7,6 +7,7 @@
 #include "programrun.h"
 #include "pseudoterminal.h"
 #include "simulator.h"
+#include "tcpport.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr quint16 remotePort = 9001;
+constexpr quint16 remotePort = remoteTcpPort;
 constexpr int startupTimeoutMs = 30000;
 constexpr int exchangeTimeoutMs = 15000;
 const QString startupComplete = QStringLiteral("GUI Initialization complete.");
@@ -188,10 +189,17 @@ class LoadRemoteTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void passThroughKeepsEveryByteInOrderAndOnce_data();
     void passThroughKeepsEveryByteInOrderAndOnce();
     void clientCyclesAreEachServedWithDescriptorsAndMemoryFlat();
 };
+
+void LoadRemoteTest::initTestCase()
+{
+    const QString taken = tcpPortTaken();
+    QVERIFY2(taken.isEmpty(), qPrintable(taken));
+}
 
 void LoadRemoteTest::passThroughKeepsEveryByteInOrderAndOnce_data()
 {

@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "pseudoterminal.h"
 #include "simwindow.h"
+#include "tcpport.h"
 #include "terminate.h"
 #include "ui_mainwindow.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr quint16 remotePort = 9001;
+constexpr quint16 remotePort = remoteTcpPort;
 constexpr int waitMs = 15000;
 
 const QByteArray identityRequest = "$IDN,1\n";
@@ -74,6 +75,7 @@ class RemoteModeTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void usbPassesTextBothWaysByteForByte();
     void tcpServesOnlyTheLatestClient();
     void leaving_data();
@@ -86,6 +88,12 @@ private slots:
     void clientCyclesKeepOneBoardConnectionAndNoSocketPileUp();
     void powerMenuExitLeavesRemoteModeFirst();
 };
+
+void RemoteModeTest::initTestCase()
+{
+    const QString taken = tcpPortTaken();
+    QVERIFY2(taken.isEmpty(), qPrintable(taken));
+}
 
 void RemoteModeTest::usbPassesTextBothWaysByteForByte()
 {

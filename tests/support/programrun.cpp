@@ -74,27 +74,31 @@ void ProgramRun::removeFile(const QString &name) const
 
 bool ProgramRun::startXvfb()
 {
-    // Parallel tests each need a display of their own: take the first number whose lock is free.
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int number = 100 + static_cast<int>((QCoreApplication::applicationPid() * 7 + attempt) % 800);
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        xvfb.start(QStringLiteral("Xvfb"),
-                   {QStringLiteral(":%1").arg(number), "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-        if (!xvfb.waitForStarted(5000))
-            return false;
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
-        QDeadlineTimer deadline(5000);
-        while (!deadline.hasExpired() && xvfb.state() == QProcess::Running && !QFileInfo::exists(socket))
-            waitAWhile(20);
-        if (xvfb.state() == QProcess::Running && QFileInfo::exists(socket)) {
-            display = QStringLiteral(":%1").arg(number);
-            return true;
-        }
+    // Xvfb picks a free display number itself (it takes the number's lock file atomically) and writes
+    // it to its standard output once it accepts clients, so tests running side by side never race for
+    // a number or share a display.
+    xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(QStringLiteral("Xvfb"),
+               {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    if (!xvfb.waitForStarted(5000))
+        return false;
+    QByteArray number;
+    QDeadlineTimer deadline(10000);
+    while (!number.endsWith('\n') && !deadline.hasExpired() && xvfb.state() == QProcess::Running) {
+        xvfb.waitForReadyRead(50);
+        number += xvfb.readAllStandardOutput();
+    }
+    bool ok = false;
+    number.trimmed().toInt(&ok);
+    if (!ok || xvfb.state() != QProcess::Running) {
+        qWarning("Xvfb did not report a display within 10 s");
         xvfb.kill();
         xvfb.waitForFinished(2000);
+        return false;
     }
-    return false;
+    display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    return true;
 }
 
 bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const QStringList &arguments)
@@ -117,6 +121,18 @@ bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const 
     process.setProcessEnvironment(env);
     process.start(tempDir.filePath(programName), arguments);
     return process.waitForStarted(5000);
+}
+
+QStringList ProgramRun::openLockFiles() const
+{
+    QStringList files;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::decodeName(linkText(fds + "/" + fd));
+        if (QFileInfo(target).fileName().startsWith(QLatin1String("LCK..")))
+            files << target;
+    }
+    return files;
 }
 
 QString ProgramRun::output()

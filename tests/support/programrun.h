@@ -64,6 +64,11 @@ public:
 
     QProcess &qprocess() { return process; }
 
+    // The lock files the running program holds open (Qt keeps a serial port's "LCK.." file open while
+    // the port is), found from the process's own descriptors: where they live is the system's
+    // business, so a test that checks they are gone later need not know the lock directories.
+    QStringList openLockFiles() const;
+
 private:
     bool startXvfb();
     QString xdotool(const QStringList &arguments, int timeoutMs = 5000);
