@@ -8,7 +8,6 @@
 #include <QTextCodec>
 
 #include <cerrno>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 // Taking more of the board's output in one pass, and writing remote text to the board at once, is done
@@ -65,53 +64,55 @@ void writeToBoard(QSerialPort &port, const QByteArray &bytes, PassThroughState &
     }
 }
 
-// Whether a byte ends a request line for the board. The board takes "\n"; a lone "\r" counts as well,
-// as the serial terminals a remote controller may use send it on Enter (and the board stand-in ends a
-// request on it too): a line its sender ended is passed on, never held back until the sender leaves.
-// A "\r\n" is two line ends, of which the second ends an empty line.
-bool isLineEnd(char byte)
-{
-    return byte == '\n' || byte == '\r';
-}
-
-int lastLineEnd(const QByteArray &bytes)
-{
-    for (int i = bytes.size() - 1; i >= 0; --i)
-        if (isLineEnd(bytes.at(i)))
-            return i;
-    return -1;
-}
+// The one line end of a request: the board ends a request line at "\n" and nowhere else, so the
+// relay does the same. A "\r" before it is passed on as sent; a lone "\r" is part of the line, never
+// an end of its own, so the relay never passes on what the board would take for the start of the next
+// request's line.
+constexpr char LINE_END = '\n';
 
 // Takes the remote's new text: returns the whole lines now complete (the held start of a line
-// included), bytes unchanged, and keeps the unfinished rest in state.heldLine.
+// included), bytes unchanged, and keeps the unfinished rest in state.heldLine. The limit applies to the
+// whole line, whatever the reads it came in: a line of more than RELAY_HOLD_BYTES bytes before its line
+// end is no board command (the longest one is a few dozen bytes), and passing any piece of it could run
+// a fragment as a command, so all of it is discarded, up to and including its line end, with one
+// console line; a line within the limit is passed whole.
 QByteArray takeCompleteLines(const QByteArray &text, PassThroughState &state)
 {
-    QByteArray bytes = text;
-    if (state.discardingLongLine) {
-        int end = 0;
-        while (end < bytes.size() && !isLineEnd(bytes.at(end)))
-            ++end;
-        if (end == bytes.size())
-            return QByteArray();
-        bytes.remove(0, end + 1);
-        state.discardingLongLine = false;
-    }
-    bytes.prepend(state.heldLine);
-    const int end = lastLineEnd(bytes);
-    state.heldLine = bytes.mid(end + 1);
-    bytes.truncate(end + 1);
-    // A line longer than the hold without a line end is no board command (the longest one is a few
-    // dozen bytes): holding it on would take memory without bound, and passing any piece of it could
-    // run a fragment as a command. So all of it is discarded, up to and including its line end, and
-    // the board's line stays untouched.
-    if (state.heldLine.size() > RELAY_HOLD_BYTES) {
-        qDebug().noquote() << QStringLiteral("Remote line longer than %1 bytes without a line end: "
-                                             "discarded up to its line end, not passed on.")
+    const auto noteDiscarded = [] {
+        qDebug().noquote() << QStringLiteral(
+                                  "Remote line longer than %1 bytes: discarded up to its line end, "
+                                  "not passed on.")
                                   .arg(RELAY_HOLD_BYTES);
-        state.heldLine.clear();
-        state.discardingLongLine = true;
+    };
+    QByteArray lines;
+    int from = 0;
+    while (from < text.size()) {
+        const int end = text.indexOf(LINE_END, from);
+        if (end < 0) {
+            // The unfinished rest: held, unless its line is already known to be over the limit.
+            if (!state.discardingLongLine) {
+                state.heldLine += text.mid(from);
+                if (state.heldLine.size() > RELAY_HOLD_BYTES) {
+                    noteDiscarded();
+                    state.heldLine.clear();
+                    state.discardingLongLine = true;
+                }
+            }
+            break;
+        }
+        if (state.discardingLongLine) {
+            state.discardingLongLine = false;
+        } else if (state.heldLine.size() + (end - from) > RELAY_HOLD_BYTES) {
+            noteDiscarded();
+            state.heldLine.clear();
+        } else {
+            lines += state.heldLine;
+            lines += text.mid(from, end + 1 - from);
+            state.heldLine.clear();
+        }
+        from = end + 1;
     }
-    return bytes;
+    return lines;
 }
 
 // Reads up to maxBytes of the remote's text, with its console line, and returns the whole lines it
@@ -121,13 +122,6 @@ QByteArray readRemoteLines(QIODevice &remote, qint64 maxBytes, PassThroughState 
     const QString input_rx = readRelayText(remote, maxBytes, state.toBoard());
     qDebug().noquote() << QStringLiteral("inputRX: ") + input_rx + QLatin1Char('\n');
     return takeCompleteLines(input_rx.toUtf8(), state);
-}
-
-// Bytes the port's driver still holds to send (written to the descriptor, not yet on the line).
-qint64 driverOutputQueued(const QSerialPort &port)
-{
-    int queued = 0;
-    return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0 ? qint64(queued) : 0;
 }
 
 // One chunk of the board's output to the remote side, with its console line.
@@ -233,23 +227,20 @@ void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state)
         state.boardWritesQueued = false;
 }
 
-void endRemoteSession(QSerialPort &output_UART, PassThroughState &state)
+void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state)
 {
     // Its unfinished line is nobody's command: sent, or ended by a line end of ours, it would run a
     // command cut short (a power of "-1" for "-15"), and the next remote's text would complete it.
     if (!state.heldLine.isEmpty())
         qDebug().noquote() << QStringLiteral("Remote side gone: its unfinished line was not passed on: ") +
                                   QString::fromUtf8(state.heldLine);
-    // Its whole lines still waiting in the port or in the driver (a stalled USB adapter would deliver
-    // them later) are dropped too. The board may have received the start of the line that was going
-    // out then; nothing can finish it safely, so the board gets no line end from here either.
-    if (output_UART.isOpen()) {
-        const qint64 discarded = output_UART.bytesToWrite() + driverOutputQueued(output_UART);
-        output_UART.clear(QSerialPort::Output);
-        if (discarded > 0)
-            qDebug().noquote()
-                << QStringLiteral("Remote side gone: %1 bytes it sent were not passed on.").arg(discarded);
-    }
+    // Its whole lines already handed to the board port go out as they are: dropping the port's (or the
+    // driver's) output could cut a line whose start the board already has, which is exactly such a half
+    // command, and would take with it what the program itself writes behind them (its RF-off).
+    if (output_UART.isOpen() && output_UART.bytesToWrite() > 0)
+        qDebug().noquote() << QStringLiteral("Remote side gone: %1 bytes of its whole lines still go to the "
+                                             "board.")
+                                  .arg(output_UART.bytesToWrite());
     state.reset();
 }
 

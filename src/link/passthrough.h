@@ -14,7 +14,8 @@
 
 // Most bytes the remote pass-through holds in one direction: it reads no more from a side while this
 // much waits to be written to the other, so TCP's (or the pty's) own flow control slows the sender
-// and nothing is dropped. A few kilobytes are a third of a second of the board's 115200 baud.
+// and nothing is dropped. A few kilobytes are a third of a second of the board's 115200 baud. It is
+// also the longest remote line passed on (its bytes before the line end): a longer one is discarded.
 constexpr qint64 RELAY_HOLD_BYTES = 4096;
 
 // Most chunks of the board's output one pass of the board-to-remote direction takes (each one read of at
@@ -38,8 +39,8 @@ public:
     // line end arrives, so the board only ever gets whole lines and a remote that goes mid-line
     // leaves nothing behind.
     QByteArray heldLine;
-    // A line outgrew the hold without a line end: the rest of it, up to and including its line end,
-    // is discarded as well.
+    // The line being read is over the limit (more than RELAY_HOLD_BYTES before its line end): the rest
+    // of it, up to and including its line end, is discarded as well.
     bool discardingLongLine = false;
     // Whether the board port's own write side may still be busy: bytes queued in it, or the report
     // (bytesWritten) of bytes it wrote still to come. While it is, the pass-through writes through the
@@ -52,8 +53,9 @@ private:
 };
 
 // Remote side to board: passes what is readable on input_UART to the board port line by line, each
-// line's bytes unchanged up to and including its line end ("\n" or a lone "\r"), and holds the
-// unfinished rest (see PassThroughState::heldLine); reopens the board port (and searches for it)
+// line's bytes unchanged up to and including its line end ("\n" only, as the board's; a "\r" is part
+// of the line), and holds the unfinished rest (see PassThroughState::heldLine); a line longer than
+// RELAY_HOLD_BYTES is discarded whole, however it was read; reopens the board port (and searches for it)
 // first when it reports an error. Reads nothing while the board port holds RELAY_HOLD_BYTES to write,
 // and at most what tops it up to that; the caller calls again when the board port has written
 // (bytesWritten, then boardPortWritten).
@@ -79,10 +81,10 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
 void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state);
 
 // The remote side went away (or another took its place): its unfinished line is discarded, never
-// sent, and the board port drops what it has not sent yet (its own buffer and the driver's output
-// queue), each with a console line. Nothing is added to the board's line. Starts a new session in
-// `state`.
-void endRemoteSession(QSerialPort &output_UART, PassThroughState &state);
+// sent, with a console line; its whole lines the board port still holds go out as they are (with a
+// console line saying how many bytes), none cut. Nothing is added to the board's line. Starts a new
+// session in `state`.
+void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state);
 
 // Longest silence of the board port, and the bound of the whole wait, with which waitForQuietBoard
 // decides that a board which served a remote controller has worked through what it was sent. The

@@ -37,6 +37,39 @@ void showMessageLostAndExit()
     terminateProgram(-1);
 }
 
+// Before a resend, the rest of the lost reply may still be on its way (a board that answers in parts
+// seconds apart): taken as the resend's reply, it would pair the request with the lost one's tail. So
+// the resend waits until the board has been silent for the silence gap, even when nothing is pending
+// yet, and discards what arrives meanwhile with its "BUFFER JUNK: " line. A board that keeps talking
+// holds it RESEND_QUIET_BOUND_MS at most (our choice, about four silence gaps); a stop request ends it
+// at the next input or gap.
+constexpr int RESEND_QUIET_BOUND_MS = 2000;
+
+void waitForQuietBeforeResend(QSerialPort &serial)
+{
+    QString scavenge_RX = readAvailableText(serial);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool quiet = false;
+    while (!stopRequested()) {
+        const qint64 left = RESEND_QUIET_BOUND_MS - elapsed.elapsed();
+        if (left <= 0)
+            break;
+        const int wait = int(qMin<qint64>(SILENCE_GAP_MS, left));
+        if (!serial.waitForReadyRead(wait)) {
+            quiet = wait == SILENCE_GAP_MS;
+            break;
+        }
+        scavenge_RX += readAvailableText(serial);
+    }
+    scavenge_RX += readAvailableText(serial);
+    if (!scavenge_RX.isEmpty())
+        qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;
+    if (!quiet && !stopRequested())
+        qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms before the resend")
+                                  .arg(RESEND_QUIET_BOUND_MS);
+}
+
 // Up to five attempts to find the board's port again and reopen it; true once it is open.
 // A stop request abandons the attempts within a pause slice: the reconnect then counts as failed, so
 // the write-read ends the program through "Message Lost" at once instead of after up to ten seconds of
@@ -196,6 +229,7 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
         // The lost attempt's partial text is dropped: kept in front, a complete but late line would
         // make the reply look like two lines to the reply checker, which ends the program.
         rx.clear();
+        waitForQuietBeforeResend(serial);
         serialClearBuffer(serial);
         serialWrite(serial, tx, output_to_console);
         serialRead(serial, rx, message_fail_counter, message_fail_limit);

@@ -284,7 +284,7 @@ void MainWindow::serial_port_error(QSerialPort::SerialPortError error)
             (port->error() != QSerialPort::ReadError && port->error() != QSerialPort::ResourceError))
             return;
         const QString reason = port->errorString();
-        // The remote side is gone: what it sent and the board has not taken is not fed on.
+        // The remote side is gone: its unfinished line is not fed on.
         if (port == &RCM_port)
             endRemoteSession(SG_port, remote_relay);
         port->close();
@@ -311,8 +311,8 @@ void MainWindow::TCP_newConnection()
     client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QTcpSocket *previous = tcpSocket;
     tcpSocket = client;
-    // The served client changes: what the previous one sent and the board has not taken is dropped,
-    // its unfinished line too, so the new one's text starts a line of its own.
+    // The served client changes: the previous one's unfinished line is dropped, so the new one's text
+    // starts a line of its own; whole lines it sent and the board port took go out as they are.
     endRemoteSession(SG_port, remote_relay);
 
     if (client->state() == QAbstractSocket::ConnectedState) {
@@ -359,8 +359,8 @@ void MainWindow::TCP_client_disconnected()
         gone = tcpSocket;
     const QString address = addressTail(gone->peerAddress().toString());
     if (gone == tcpSocket) {
-        // What the gone client sent and the board has not taken is dropped: the text still held in
-        // its socket, its unfinished line and the board port's backlog.
+        // What the gone client sent and the relay has not taken is dropped: the text still held in its
+        // socket and its unfinished line. Whole lines the board port took go out as they are.
         if (gone->isOpen())
             gone->readAll();
         endRemoteSession(SG_port, remote_relay);

@@ -1,8 +1,8 @@
 // Remote command mode under faults: the real rf-control passes text between sgsim and a remote side
 // (the far end of a USB cable, a TCP client) that goes away in the middle of a line, or the board
 // goes while no remote text arrives. The program must say so, stay idle and keep serving, and the
-// half line never reaches the board. A remote
-// that floods without reading holds the program's memory flat and its backlog goes with it; a crowd
+// half line (a lone "\r" ends none) never reaches the board. A remote that floods without reading
+// holds the program's memory flat, and once it goes the board soon gets nothing more of it; a crowd
 // of clients, also at a low descriptor limit, is capped without a busy loop.
 
 #include "faultsupport.h"
@@ -196,25 +196,47 @@ void TestFaultsRemote::initTestCase()
 
 void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving_data()
 {
-    QTest::addColumn<int>("mode");            // configured remote command mode: 1 USB, 2 TCP
-    QTest::addColumn<bool>("boardVanishes");  // the board goes instead of the remote side
-    QTest::addColumn<QStringList>("console"); // console lines after the fault
+    QTest::addColumn<int>("mode");              // configured remote command mode: 1 USB, 2 TCP
+    QTest::addColumn<bool>("boardVanishes");    // the board goes instead of the remote side
+    QTest::addColumn<QByteArray>("unfinished"); // what the remote sends before it goes
+    QTest::addColumn<QStringList>("console");   // console lines after the fault
+    // TCP: what the next client sends (the board must get exactly that), and the start of the reply
+    // it must get first (empty: not checked).
+    QTest::addColumn<QByteArray>("nextSends");
+    QTest::addColumn<QByteArray>("nextReply");
 
+    const QByteArray nextLines = "5\n$PWRDG,1\n";
     QTest::newRow("USB remote cable pulled mid-line")
-        << 1 << false << QStringList{"Remote USB port", "closed after error", halfCommandDiscarded};
+        << 1 << false << halfCommand
+        << QStringList{"Remote USB port", "closed after error", halfCommandDiscarded} << QByteArray()
+        << QByteArray();
     QTest::newRow("TCP client gone mid-line")
-        << 2 << false << QStringList{"Client disconnected from the server.", halfCommandDiscarded};
+        << 2 << false << halfCommand
+        << QStringList{"Client disconnected from the server.", halfCommandDiscarded} << nextLines
+        << QByteArray();
+    // A lone CR ends no line: the board must not get the gone client's command joined to the next
+    // client's RF-off, and the next client gets the reply to its own request.
+    QTest::newRow("TCP client gone after a line ended by a lone CR")
+        << 2 << false << QByteArray("$PWRDS,1,3\r")
+        << QStringList{"Client disconnected from the server.",
+                       "Remote side gone: its unfinished line was not passed on: $PWRDS,1,3"}
+        << QByteArray("$ECS,1,0\n") << QByteArray("$ECS,1,");
     QTest::newRow("board unplugged in USB remote mode, no remote text")
-        << 1 << true << QStringList{"Board port", "closed after error"};
+        << 1 << true << QByteArray() << QStringList{"Board port", "closed after error"} << QByteArray()
+        << QByteArray();
     QTest::newRow("board unplugged in TCP remote mode, no remote text")
-        << 2 << true << QStringList{"Board port", "closed after error"};
+        << 2 << true << QByteArray() << QStringList{"Board port", "closed after error"} << QByteArray()
+        << QByteArray();
 }
 
 void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
 {
     QFETCH(int, mode);
     QFETCH(bool, boardVanishes);
+    QFETCH(QByteArray, unfinished);
     QFETCH(QStringList, console);
+    QFETCH(QByteArray, nextSends);
+    QFETCH(QByteArray, nextReply);
 
     SimulatorProcess board;
     QVERIFY(board.start());
@@ -246,7 +268,7 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
     if (boardVanishes) {
         QVERIFY(board.command("unplug"));
     } else {
-        remote->send(halfCommand);
+        remote->send(unfinished);
         QTest::qWait(200);
         remote->vanish();
     }
@@ -269,16 +291,24 @@ void TestFaultsRemote::remote_mode_fault_leaves_the_program_idle_and_serving()
 
     QVERIFY(run.running());
 
-    // A TCP client connecting afterwards is served again. The half command of the one that went never
-    // reaches the board: not as a line of its own, nor completed by the next client's text.
+    // A TCP client connecting afterwards is served again. The unfinished line of the one that went
+    // never reaches the board: not as a line of its own, nor completed by the next client's text.
     if (mode == 2 && !boardVanishes) {
         TcpRemote next;
         QVERIFY(next.connectTo());
-        next.send("5\n$PWRDG,1\n");
-        QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().mid(requestsBefore).contains("$PWRDG,1\n"), 15000);
+        next.send(nextSends);
+        QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().mid(requestsBefore).join().size() >= nextSends.size(),
+                                 15000);
         const QByteArray atBoard = board.requestLines().mid(requestsBefore).join();
         QVERIFY2(!atBoard.contains("$PWRDS"), atBoard.right(300).constData());
-        QVERIFY2(atBoard == "5\n$PWRDG,1\n", atBoard.right(300).constData());
+        QVERIFY2(atBoard == nextSends, atBoard.right(300).constData());
+        if (!nextReply.isEmpty()) {
+            QByteArray first;
+            QDeadlineTimer answer(5000);
+            while (!first.contains("\r\n") && !answer.hasExpired())
+                first += next.received();
+            QVERIFY2(first.startsWith(nextReply) && first.endsWith("\r\n"), first.constData());
+        }
         const QByteArray again = askThrough(next, "$IDN,1\n", 15000);
         QVERIFY2(again.contains("$IDN,1,") && again.endsWith("\r\n"), again.constData());
     }
@@ -318,8 +348,8 @@ void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropp
 }
 
 // A remote that sends requests without pause and never reads the replies: the program passes on only
-// what both sides take, so its memory stays flat; when the remote goes, the board is not fed its
-// backlog.
+// what both sides take, so its memory stays flat; when the remote goes, the board gets no more than
+// the whole lines the board port already held (a few kilobytes), then nothing.
 void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes()
 {
     QFETCH(int, mode);

@@ -605,6 +605,9 @@ void LinkTransportTest::lateTextIsNeverTakenForALaterReply_data()
     // Comes while the port is closed for the reconnect.
     QTest::newRow("the rest 800 ms after the first half")
         << halves << 800 << QByteArray() << QString() << 1 << "BUFFER JUNK: OK\r\n";
+    // Comes after the port is open again: the resend waits for the board to fall silent first.
+    QTest::newRow("the rest 1500 ms after the first half")
+        << halves << 1500 << QByteArray() << QString() << 1 << "BUFFER JUNK: OK\r\n";
 }
 
 void LinkTransportTest::lateTextIsNeverTakenForALaterReply()

@@ -1,7 +1,7 @@
 // Remote pass-through: text from a remote side (a pseudo-terminal serial port or a loopback TCP
 // socket) reaches the board port line by line, the board's output comes back byte for byte, and a board
 // port in trouble is reopened (or found again) before the text is written. Characters cut between reads
-// arrive whole, and a remote that goes leaves no half line and no backlog behind.
+// arrive whole, and a remote that goes leaves no half line behind (its whole lines go out whole).
 #include "configfile.h"
 #include "consolecapture.h"
 #include "passthrough.h"
@@ -328,54 +328,87 @@ private slots:
         QCOMPARE(atRemote, expected);
     }
 
-    // Remote text reaches the board line by line, each line's bytes unchanged: an unfinished line is
-    // held until its line end comes, and discarded, never sent, when its remote goes (a piece
-    // `remoteGone` marks the end of a remote session); a line longer than the hold is discarded whole.
+    // Remote text reaches the board line by line, each line's bytes unchanged up to its "\n" (the only
+    // line end, as the board's): an unfinished line is held until its line end comes, and discarded,
+    // never sent, when its remote goes (a piece `remoteGone` marks the end of a remote session); a line
+    // longer than the hold is discarded whole, a line within it passed whole, however it is read. Over
+    // TCP each piece is one read; over the pseudo-terminal reads are of its 63-byte buffer.
     void remoteTextReachesTheBoardLineByLine_data()
     {
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<QByteArray>>("pieces");
         QTest::addColumn<QByteArray>("boardGets");
         QTest::addColumn<QString>("console");
-        QTest::newRow("half a command, remote gone, the next one's lines")
-            << QList<QByteArray>{"$PWRDS,1,-1", remoteGone, "5\n$PWRDG,1\n"} << QByteArray("5\n$PWRDG,1\n")
-            << "Remote side gone: its unfinished line was not passed on: $PWRDS,1,-1";
-        QTest::newRow("a line and a half, remote gone")
-            << QList<QByteArray>{"$ECG,1\n$FC", remoteGone, "$PCG,1\n"} << QByteArray("$ECG,1\n$PCG,1\n")
-            << "Remote side gone: its unfinished line was not passed on: $FC";
-        QTest::newRow("whole line, remote gone: nothing held, nothing added")
-            << QList<QByteArray>{"$ECG,1\n", remoteGone, "$FCG,1\n"} << QByteArray("$ECG,1\n$FCG,1\n")
-            << QString();
-        QTest::newRow("a lone CR and CR LF end lines")
-            << QList<QByteArray>{"$ECG,1\r$FCG,1\r", "\n$PC", "G,1\r\n"}
-            << QByteArray("$ECG,1\r$FCG,1\r\n$PCG,1\r\n") << QString();
+        const auto row = [](const char *name, const QString &kind, const QList<QByteArray> &pieces,
+                            const QByteArray &boardGets, const QString &console) {
+            QTest::newRow(name) << kind << pieces << boardGets << console;
+        };
+        const QString pty = QStringLiteral("pty"), tcp = QStringLiteral("tcp");
+        const QString tooLong = QStringLiteral("Remote line longer than %1 bytes").arg(RELAY_HOLD_BYTES);
+
+        row("half a command, remote gone, the next one's lines", pty,
+            {"$PWRDS,1,-1", remoteGone, "5\n$PWRDG,1\n"}, "5\n$PWRDG,1\n",
+            "Remote side gone: its unfinished line was not passed on: $PWRDS,1,-1");
+        row("a line and a half, remote gone", pty, {"$ECG,1\n$FC", remoteGone, "$PCG,1\n"},
+            "$ECG,1\n$PCG,1\n", "Remote side gone: its unfinished line was not passed on: $FC");
+        row("whole line, remote gone: nothing held, nothing added", pty, {"$ECG,1\n", remoteGone, "$FCG,1\n"},
+            "$ECG,1\n$FCG,1\n", QString());
+        row("CR LF passes as sent, a lone CR is part of the line", pty,
+            {"$ECG,1\r$FCG,1\r", "\n$PC", "G,1\r\n"}, "$ECG,1\r$FCG,1\r\n$PCG,1\r\n", QString());
+        // A lone CR ends nothing: the next remote's line must not be joined to a held command.
+        row("a line ended by a lone CR, remote gone", tcp, {"$PWRDS,1,3\r", remoteGone, "$ECS,1,0\n"},
+            "$ECS,1,0\n", "Remote side gone: its unfinished line was not passed on: $PWRDS,1,3\r");
+
         const QByteArray longLine(RELAY_HOLD_BYTES + 100, 'x');
-        QTest::newRow("line longer than the hold: discarded up to its line end")
-            << QList<QByteArray>{longLine, "$PWRDS,1,-15\n$ECG,1\n"} << QByteArray("$ECG,1\n")
-            << QStringLiteral("Remote line longer than %1 bytes").arg(RELAY_HOLD_BYTES);
-        QTest::newRow("line outgrowing the hold over many reads")
-            << QList<QByteArray>{"$FCS,1,", QByteArray(RELAY_HOLD_BYTES / 2, '1'),
-                                 QByteArray(RELAY_HOLD_BYTES / 2, '2'), "3\n$ECG,1\n"}
-            << QByteArray("$ECG,1\n")
-            << QStringLiteral("Remote line longer than %1 bytes").arg(RELAY_HOLD_BYTES);
+        row("line longer than the hold: discarded up to its line end", pty,
+            {longLine, "$PWRDS,1,-15\n$ECG,1\n"}, "$ECG,1\n", tooLong);
+        row("line outgrowing the hold over many reads", pty,
+            {"$FCS,1,", QByteArray(RELAY_HOLD_BYTES / 2, '1'), QByteArray(RELAY_HOLD_BYTES / 2, '2'),
+             "3\n$ECG,1\n"},
+            "$ECG,1\n", tooLong);
         const QByteArray fullHold = "$X," + QByteArray(RELAY_HOLD_BYTES - 3, '0');
-        QTest::newRow("line as long as the hold passes")
-            << QList<QByteArray>{fullHold, "\n"} << fullHold + "\n"
-            << QString();
+        row("line as long as the hold passes", pty, {fullHold, "\n"}, fullHold + "\n", QString());
+        row("line one byte over the hold, whole in one piece: discarded", tcp, {fullHold + "0\n$ECG,1\n"},
+            "$ECG,1\n", tooLong);
+
+        // The same line, however the reads cut it, has the same outcome.
+        const auto cut = [](int bytes, const QList<int> &sizes) {
+            const QByteArray line = "$X," + QByteArray(bytes - 4, '7') + "\n";
+            QList<QByteArray> pieces;
+            int from = 0;
+            for (int size : sizes) {
+                pieces << line.mid(from, size);
+                from += size;
+            }
+            pieces << "$ECG,1\n";
+            return pieces;
+        };
+        const QByteArray within = "$X," + QByteArray(4000 - 4, '7') + "\n";
+        row("5001-byte line in reads of 3000 and 2001: discarded", tcp, cut(5001, {3000, 2001}), "$ECG,1\n",
+            tooLong);
+        row("5001-byte line in five reads of about 1000: discarded", tcp,
+            cut(5001, {1000, 1000, 1000, 1000, 1001}), "$ECG,1\n", tooLong);
+        row("8001-byte line in two reads: discarded", tcp, cut(8001, {4001, 4000}), "$ECG,1\n", tooLong);
+        row("4000-byte line in reads of 3000 and 1000: passed whole", tcp, cut(4000, {3000, 1000}),
+            within + "$ECG,1\n", QString());
+        row("4000-byte line in four reads of 1000: passed whole", tcp, cut(4000, {1000, 1000, 1000, 1000}),
+            within + "$ECG,1\n", QString());
     }
 
     void remoteTextReachesTheBoardLineByLine()
     {
+        QFETCH(QString, kind);
         QFETCH(QList<QByteArray>, pieces);
         QFETCH(QByteArray, boardGets);
         QFETCH(QString, console);
-        PtyRemote remote;
+        std::unique_ptr<RemoteSide> remote = makeRemote(kind);
         PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
         PassThroughState state;
-        connectPassThrough(remote.device(), boardPort, context, state);
+        connectPassThrough(remote->device(), boardPort, context, state);
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
 
@@ -384,7 +417,7 @@ private slots:
             if (piece == remoteGone)
                 endRemoteSession(boardPort, state);
             else
-                remote.send(piece);
+                remote->send(piece);
             atBoard += board.readFor(200); // each piece is a read of its own
         }
         QCOMPARE(atBoard, boardGets);
@@ -402,26 +435,29 @@ private slots:
         QVERIFY(logged == sent);
     }
 
-    // The remote side goes while the board has not taken its lines yet: they are discarded, not fed
-    // on to it later.
-    void endOfRemoteSessionDropsTheBoardPortBacklog()
+    // The remote side goes while the board port still holds whole lines of it: they go out whole, none
+    // cut, and nothing is added of the relay's own.
+    void endOfRemoteSessionLeavesItsWholeLinesToGoOut()
     {
         PseudoTerminal board;
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         PassThroughState state;
-        boardPort.write(QByteArray(1 << 20, 'x'));
+        const QByteArray lines = numberedLines("$L", 256 * 1024);
+        boardPort.write(lines);
         QVERIFY(boardPort.bytesToWrite() > 0);
         ConsoleCapture capture;
         capture.clear(); // the capture keeps lines of earlier tests
         endRemoteSession(boardPort, state);
-        QCOMPARE(boardPort.bytesToWrite(), qint64(0));
-        QVERIFY(consoleLinesContaining(QStringLiteral("were not passed on")) > 0);
-        // Nothing is written to the board of its own.
+        QVERIFY(boardPort.bytesToWrite() > 0);
+        QCOMPARE(consoleLinesContaining(QStringLiteral("bytes of its whole lines still go to the board")), 1);
+        QCOMPARE(consoleLinesContaining(QStringLiteral("not passed on")), 0);
+        const QByteArray got = board.readUntil(lines.mid(lines.lastIndexOf("$L")), 10000);
+        QVERIFY2(got == lines,
+                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(got.size()).arg(lines.size())));
         QTest::qWait(100);
-        const QByteArray got = board.readAvailable(100);
-        QVERIFY2(!got.contains('\n') && got.count('x') == got.size(), got.right(40).constData());
+        QCOMPARE(board.readAvailable(100), QByteArray());
     }
 
     void boardPortInTroubleIsReopenedBeforeTheWrite_data()
