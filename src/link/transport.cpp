@@ -40,12 +40,16 @@ void showMessageLostAndExit()
 // Before a resend, the rest of the lost reply may still be on its way (a board that answers in parts
 // seconds apart): taken as the resend's reply, it would pair the request with the lost one's tail. So
 // the resend waits until the board has been silent for the silence gap, even when nothing is pending
-// yet, and discards what arrives meanwhile with its "BUFFER JUNK: " line. A board that keeps talking
-// holds it RESEND_QUIET_BOUND_MS at most (our choice, about four silence gaps); a stop request ends it
-// at the next input or gap.
+// yet, and discards what arrives meanwhile with its "BUFFER JUNK: " line. The silence alone would end
+// too soon when the operator acknowledged the box at once: the reconnect's pause already lasts longer
+// than the gap, so the wait also runs until LOST_REST_WINDOW_MS after the loss (our choice: a rest
+// later than that is taken for a board that went on to something else). A board that keeps talking
+// holds it RESEND_QUIET_BOUND_MS at most (our choice, about four silence gaps); a stop request ends
+// it at the next input or gap.
+constexpr int LOST_REST_WINDOW_MS = 2000;
 constexpr int RESEND_QUIET_BOUND_MS = 2000;
 
-void waitForQuietBeforeResend(QSerialPort &serial)
+void waitForQuietBeforeResend(QSerialPort &serial, const QElapsedTimer &since_loss)
 {
     QString scavenge_RX = readAvailableText(serial);
     QElapsedTimer elapsed;
@@ -55,9 +59,10 @@ void waitForQuietBeforeResend(QSerialPort &serial)
         const qint64 left = RESEND_QUIET_BOUND_MS - elapsed.elapsed();
         if (left <= 0)
             break;
-        const int wait = int(qMin<qint64>(SILENCE_GAP_MS, left));
+        const qint64 window_left = LOST_REST_WINDOW_MS - since_loss.elapsed();
+        const int wait = int(qMin<qint64>(qMax<qint64>(SILENCE_GAP_MS, window_left), left));
         if (!serial.waitForReadyRead(wait)) {
-            quiet = wait == SILENCE_GAP_MS;
+            quiet = wait >= SILENCE_GAP_MS;
             break;
         }
         scavenge_RX += readAvailableText(serial);
@@ -215,6 +220,8 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     }
 
     if (message_fail_counter >= message_fail_limit) {
+        QElapsedTimer since_loss;
+        since_loss.start();
         showNotice(NoticeKind::Critical, QStringLiteral("Packet Loss Detected!"),
                    QStringLiteral("Cannot read data: packet loss detected.\n\n"
                                   "Software will attempt to reconnect."));
@@ -229,7 +236,7 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
         // The lost attempt's partial text is dropped: kept in front, a complete but late line would
         // make the reply look like two lines to the reply checker, which ends the program.
         rx.clear();
-        waitForQuietBeforeResend(serial);
+        waitForQuietBeforeResend(serial, since_loss);
         serialClearBuffer(serial);
         serialWrite(serial, tx, output_to_console);
         serialRead(serial, rx, message_fail_counter, message_fail_limit);

@@ -608,6 +608,10 @@ void LinkTransportTest::lateTextIsNeverTakenForALaterReply_data()
     // Comes after the port is open again: the resend waits for the board to fall silent first.
     QTest::newRow("the rest 1500 ms after the first half")
         << halves << 1500 << QByteArray() << QString() << 1 << "BUFFER JUNK: OK\r\n";
+    // Comes after the silence gap following the reopen would have passed: the resend also waits out
+    // the window after the loss.
+    QTest::newRow("the rest 1800 ms after the first half")
+        << halves << 1800 << QByteArray() << QString() << 1 << "BUFFER JUNK: OK\r\n";
 }
 
 void LinkTransportTest::lateTextIsNeverTakenForALaterReply()
