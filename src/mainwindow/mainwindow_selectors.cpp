@@ -60,6 +60,9 @@ void MainWindow::select_clock_source(int source)
 
 void MainWindow::showClockSource()
 {
+    // Without chain-mode support the row is hidden and its buttons are left alone.
+    if (!config->get_support_chain_mode())
+        return;
     QPushButton *shown = nullptr;
     switch (settings.clock_source) {
     case clock_source_standalone:
