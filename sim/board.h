@@ -31,6 +31,8 @@ public:
     Answer handle(const std::string &request, double now);
 
     // Board-side events and settings that fault injection changes.
+    // A reset puts every setting back to its power-on value and RF off, and sets error bit 5; the PA
+    // type, identity and firmware stay.
     void simulateReset();
     void setRfOff() { rfEnabled = false; }
     void setStatusWord(uint32_t word) { statusOverride = word, statusOverridden = true; }

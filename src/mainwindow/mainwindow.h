@@ -323,6 +323,10 @@ public:
     void show_Halq_Power_controls(bool input);
     void show_GCS_controls(bool input);
     void show_MCS_controls(bool input);
+    // The DLL, ALL and CW buttons, the DLL lock labels and the two loops' settings show the mode flags
+    // the controller holds, without a clicked signal and without a request. Called at the end of the
+    // DLL and ALL read-backs and of the CW, ALL and DLL taps.
+    void showModeState();
 
     // Settings-page selectors
     void Chain_mode_handler();
@@ -333,6 +337,9 @@ public:
     void External_triggering_enable(bool state);
     // One clock-source or PWM trigger button: sends its choice unless it is already the stored one.
     void select_clock_source(int source);
+    // The chain-mode buttons show clock_source, without a clicked signal; called at the end of the
+    // clock-source read-back.
+    void showClockSource();
     void select_PWM_trigger_mode(int mode);
     // True while PWM_triggering_mode_handler runs, so a refusal's read-back does not re-apply again.
     bool PWM_triggering_reapplying = false;

@@ -66,8 +66,10 @@ void MainWindow::ALL_mode_enable(bool state)
 {
     if (config->get_menu_ALL_enabled()) {
         show_ALL_settings(state);
-        serial_parser(serial_setALL_enable(SG_port, channel_select, state));
+        // The flag follows the tap before the exchange, so that a refusal's read-back inside the reply
+        // checker has the last word.
         settings.ALL_enabled = state;
+        serial_parser(serial_setALL_enable(SG_port, channel_select, state));
     }
     updateCwButton(*this);
 }
@@ -75,15 +77,32 @@ void MainWindow::ALL_mode_enable(bool state)
 void MainWindow::DLL_mode_enable(bool state)
 {
     show_DLL_settings(state);
-    serial_parser(serial_setDLL_enable(SG_port, channel_select, state));
-    ui->label_DLL_frequency_lock_1->setVisible(state);
-    ui->label_DLL_frequency_lock_2->setVisible(state);
-    ui->label_DLL_frequency_lock_3->setVisible(state);
+    // As for ALL: a refusal's read-back overrides the requested state.
     settings.DLL_enabled = state;
+    serial_parser(serial_setDLL_enable(SG_port, channel_select, state));
+    ui->label_DLL_frequency_lock_1->setVisible(settings.DLL_enabled);
+    ui->label_DLL_frequency_lock_2->setVisible(settings.DLL_enabled);
+    ui->label_DLL_frequency_lock_3->setVisible(settings.DLL_enabled);
     // One connection is enough: enabling DLL while it is already connected adds no second one.
     if (settings.DLL_enabled)
         connect(readings_timer, &QTimer::timeout, this, &MainWindow::DLL_frequency_indication,
                 Qt::UniqueConnection);
+    updateCwButton(*this);
+}
+
+void MainWindow::showModeState()
+{
+    // setChecked emits toggled, never clicked, so no tap slot runs.
+    ui->pushButton_DLL_enable_1->setChecked(settings.DLL_enabled);
+    show_DLL_settings(settings.DLL_enabled);
+    ui->label_DLL_frequency_lock_1->setVisible(settings.DLL_enabled);
+    ui->label_DLL_frequency_lock_2->setVisible(settings.DLL_enabled);
+    ui->label_DLL_frequency_lock_3->setVisible(settings.DLL_enabled);
+    // Without the ALL menu the controller never switches ALL; its button stays as the taps leave it.
+    if (config->get_menu_ALL_enabled()) {
+        ui->pushButton_ALL_enable_1->setChecked(settings.ALL_enabled);
+        show_ALL_settings(settings.ALL_enabled);
+    }
     updateCwButton(*this);
 }
 
@@ -108,7 +127,8 @@ void MainWindow::on_pushButton_CW_enable_1_clicked()
     if (!analog_input)
         ui->pushButton_PWM_enable_1->setChecked(false);
     ui->pushButton_ALL_enable_1->setChecked(false);
-    ui->pushButton_DLL_enable_1->setChecked(false);
+    // A refused switch-off leaves its loop's button showing what the read-back found.
+    showModeState();
     closeKeypadIfEditing(*this, {ui->pushButton_DLL_threshold_1, ui->pushButton_DLL_step_frequency_1,
                                  ui->pushButton_ALL_threshold_1, ui->pushButton_PWM_duty_cycle_1,
                                  ui->pushButton_PWM_frequency_1});
@@ -130,11 +150,13 @@ void MainWindow::on_pushButton_PWM_enable_1_clicked(bool state)
 
 void MainWindow::on_pushButton_ALL_enable_1_clicked()
 {
+    // The tapped state is taken first: a read-back while the other loop goes off redraws the buttons.
+    const bool requested = ui->pushButton_ALL_enable_1->isChecked();
     // The other loop goes off before this one goes on.
     if (config->get_menu_ALL_enabled()) {
         DLL_mode_enable(false);
-        ALL_mode_enable(ui->pushButton_ALL_enable_1->isChecked());
-        ui->pushButton_DLL_enable_1->setChecked(false);
+        ALL_mode_enable(requested);
+        showModeState();
     }
     closeKeypadIfEditing(*this, {ui->pushButton_ALL_threshold_1, ui->pushButton_DLL_threshold_1,
                                  ui->pushButton_DLL_step_frequency_1});
@@ -143,10 +165,13 @@ void MainWindow::on_pushButton_ALL_enable_1_clicked()
 
 void MainWindow::on_pushButton_DLL_enable_1_clicked()
 {
+    // The tapped state is taken first: a read-back while ALL goes off redraws the buttons.
+    const bool requested = ui->pushButton_DLL_enable_1->isChecked();
     if (config->get_menu_ALL_enabled())
         ALL_mode_enable(false);
-    DLL_mode_enable(ui->pushButton_DLL_enable_1->isChecked());
+    DLL_mode_enable(requested);
     ui->pushButton_ALL_enable_1->setChecked(false);
+    showModeState();
     closeKeypadIfEditing(*this, {ui->pushButton_DLL_threshold_1, ui->pushButton_DLL_step_frequency_1,
                                  ui->pushButton_ALL_threshold_1});
     DVGA_enable();

@@ -261,6 +261,7 @@ void MainWindow::DLL_DLEG_parser()
         return;
 
     settings.DLL_enabled = *r;
+    showModeState();
     qDebug() << "DLL_enabled" << settings.DLL_enabled;
 }
 
@@ -288,6 +289,7 @@ void MainWindow::ALL_ALEG_parser()
         return;
 
     settings.ALL_enabled = *r;
+    showModeState();
     qDebug() << "ALL_enabled" << settings.ALL_enabled;
 }
 
@@ -453,6 +455,7 @@ void MainWindow::CSG_parser()
         return;
 
     settings.clock_source = *r;
+    showClockSource();
     qDebug() << "clock_source" << settings.clock_source;
 }
 

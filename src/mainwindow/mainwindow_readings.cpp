@@ -63,6 +63,10 @@ void drawPowerReadings(MainWindow &w)
 
 void MainWindow::on_pushButton_RF_enable_1_clicked()
 {
+    // A tap has already toggled the button's face. While the outcome is open (a late reply opens the
+    // packet-loss box, whose event loop paints the window) the button shows the state held before the
+    // tap, face and text alike; it shows the new state once the reply settles it.
+    showRfState();
     // The controller's belief is inverted; the button's checked state is not consulted (it shows the
     // belief, so the tap does what the button showed).
     settings.RF_enabled = !settings.RF_enabled;

@@ -20,28 +20,34 @@ bool isRegulatedPowerPA(int pa_type)
     return pa_type == 17 || pa_type == 24;
 }
 
+// Clock sources as the board numbers them ("$CSS", "$CSG").
+constexpr int clock_source_standalone = 0;
+constexpr int clock_source_master = 1;
+constexpr int clock_source_slave_end = 2;
+constexpr int clock_source_slave_inline = 3;
+
 } // namespace
 
 // ---- Chain mode ---------------------------------------------------------------------------------
 
 void MainWindow::on_pushButton_clock_source_standalone_1_clicked()
 {
-    select_clock_source(0);
+    select_clock_source(clock_source_standalone);
 }
 
 void MainWindow::on_pushButton_clock_source_master_1_clicked()
 {
-    select_clock_source(1);
+    select_clock_source(clock_source_master);
 }
 
 void MainWindow::on_pushButton_clock_source_slave_end_1_clicked()
 {
-    select_clock_source(2);
+    select_clock_source(clock_source_slave_end);
 }
 
 void MainWindow::on_pushButton_clock_source_slave_inline_1_clicked()
 {
-    select_clock_source(3);
+    select_clock_source(clock_source_slave_inline);
 }
 
 void MainWindow::select_clock_source(int source)
@@ -52,17 +58,50 @@ void MainWindow::select_clock_source(int source)
     serial_parser(serial_set_clock_source(SG_port, channel_select, settings.clock_source));
 }
 
+void MainWindow::showClockSource()
+{
+    // Without chain-mode support the row is hidden and its buttons are left alone.
+    if (!config->get_support_chain_mode())
+        return;
+    QPushButton *shown = nullptr;
+    switch (settings.clock_source) {
+    case clock_source_standalone:
+        shown = ui->pushButton_clock_source_standalone_1;
+        break;
+    case clock_source_master:
+        shown = ui->pushButton_clock_source_master_1;
+        break;
+    case clock_source_slave_end: // its button is hidden: the visible ones show no choice
+        shown = ui->pushButton_clock_source_slave_end_1;
+        break;
+    case clock_source_slave_inline:
+        shown = ui->pushButton_clock_source_slave_inline_1;
+        break;
+    default:
+        break;
+    }
+    // setChecked emits toggled, never clicked, so no slot sends anything. A number the board does not
+    // define leaves every button unchecked, which an exclusive group allows only while not exclusive.
+    if (shown) {
+        shown->setChecked(true);
+    } else if (QAbstractButton *checked = chain_mode_buttonGroup.checkedButton()) {
+        chain_mode_buttonGroup.setExclusive(false);
+        checked->setChecked(false);
+        chain_mode_buttonGroup.setExclusive(true);
+    }
+}
+
 void MainWindow::Chain_mode_handler()
 {
     if (!config->get_support_chain_mode()) {
-        serial_parser(serial_set_clock_source(SG_port, channel_select, 0));
+        serial_parser(serial_set_clock_source(SG_port, channel_select, clock_source_standalone));
         return;
     }
     switch (config->get_chain_mode()) {
-    case 1:
+    case clock_source_master:
         ui->pushButton_clock_source_master_1->click();
         break;
-    case 3:
+    case clock_source_slave_inline:
         ui->pushButton_clock_source_slave_inline_1->click();
         break;
     default: // the slave-end choice is not offered

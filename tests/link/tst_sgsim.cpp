@@ -21,6 +21,8 @@ private slots:
     void setThenQuery_data();
     void setThenQuery();
     void resetReportsBitFiveUntilCleared();
+    void resetPutsEverySettingBackToItsPowerOnValue_data();
+    void resetPutsEverySettingBackToItsPowerOnValue();
     void sweepStreamsOneLinePerPointThenOk();
     void refusals_data();
     void refusals();
@@ -175,6 +177,46 @@ void SgsimTest::resetReportsBitFiveUntilCleared()
     QCOMPARE(ask("$ST,1"), QStringLiteral("$ST,1,0,0\r\n"));
     QVERIFY(board.command("error 1"));
     QCOMPARE(ask("$ST,1"), QStringLiteral("$ST,1,0,1\r\n"));
+    ask("$ERRC,1");
+}
+
+void SgsimTest::resetPutsEverySettingBackToItsPowerOnValue_data()
+{
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<QString>("query");
+
+    QTest::newRow("DLL on") << "$DLES,1,1"
+                            << "$DLEG,1";
+    QTest::newRow("ALL on") << "$ALES,1,1"
+                            << "$ALEG,1";
+    QTest::newRow("clock source master") << "$CSS,1,1"
+                                         << "$CSG,1";
+    QTest::newRow("RF on") << "$ECS,1,1"
+                           << "$ECG,1";
+    QTest::newRow("PWM duty cycle") << "$DCS,1,35"
+                                    << "$DCG,1";
+    QTest::newRow("frequency") << "$FCS,1,2433"
+                               << "$FCG,1";
+    QTest::newRow("DLL settings") << "$DLCS,1,2410,2490,2420,2,1,12"
+                                  << "$DLCG,1";
+    QTest::newRow("ALL settings") << "$ALCS,1,0.9,1.1,0.3"
+                                  << "$ALCG,1";
+    QTest::newRow("forward DVGA") << "$FWDS,1,1,6"
+                                  << "$FWDG,1";
+}
+
+// The state the earlier cases left is cleared by a first reset; what the query then reports is the
+// power-on value, which the setting leaves and a second reset brings back.
+void SgsimTest::resetPutsEverySettingBackToItsPowerOnValue()
+{
+    QFETCH(QString, set);
+    QFETCH(QString, query);
+    QVERIFY(board.command("reset"));
+    const QString powerOn = ask(query);
+    ask(set);
+    QVERIFY2(ask(query) != powerOn, qPrintable(powerOn));
+    QVERIFY(board.command("reset"));
+    QCOMPARE(ask(query), powerOn);
     ask("$ERRC,1");
 }
 

@@ -1,6 +1,7 @@
 // Operating modes in the running program against sgsim: the requests of each mode tap and their order,
 // the mode exclusions and the derived CW button, the DLL lock indication on the readings timer, the
-// detector gain stages and the ALL reference page.
+// detector gain stages and the ALL reference page, and the mode and chain-mode buttons showing what the
+// board reports after a board reset or a refused mode request.
 #include "simwindow.h"
 
 #include "mainwindow.h"
@@ -16,6 +17,9 @@ namespace {
 const QString quietConfig = "continuous_readings_enabled = 0\n";
 const QString tickingConfig = "continuous_readings_enabled = 1\npolling_rate_data = 100\n";
 const QStringList modeKeywords = {"DCS", "ALES", "DLES"};
+const QStringList chainModeButtons = {
+    "pushButton_clock_source_standalone_1", "pushButton_clock_source_master_1",
+    "pushButton_clock_source_slave_inline_1", "pushButton_clock_source_slave_end_1"};
 
 } // namespace
 
@@ -35,6 +39,8 @@ private slots:
     void dvga_amplifier_tap_sends_the_stage();
     void all_reference_page_switches_rf_off_first();
     void all_reference_page_switches_rf_off_in_amplifier_mode();
+    void mode_buttons_show_the_read_back_state_data();
+    void mode_buttons_show_the_read_back_state();
 };
 
 void OperatingModesTest::pwm_tap_runs_both_bound_slots()
@@ -278,6 +284,85 @@ void OperatingModesTest::all_reference_page_switches_rf_off_in_amplifier_mode()
     QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is OFF"));
     QVERIFY(!ui->pushButton_RF_enable_1->isChecked());
     QCOMPARE(ui->stackedWidget_3->currentWidget(), ui->ALL_reference_page);
+}
+
+void OperatingModesTest::mode_buttons_show_the_read_back_state_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("control"); // what sgsim is told
+    QTest::addColumn<QString>("tap");     // the operator's tap that is refused; empty: the board resets
+    QTest::addColumn<bool>("dll");        // the state the board reports, which the screen must show
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("cw");
+    QTest::addColumn<QString>("chainMode"); // the checked chain-mode button
+
+    // A reset clears every setting on the board; the restore finds the configured mode equal to the
+    // controller's stale flag and sends nothing for it, and the read-back then finds it off.
+    const QString standalone = "pushButton_clock_source_standalone_1";
+    QTest::newRow("DLL configured on, board reset") << tickingConfig + "DLL_enabled = 1\n"
+                                                    << "reset"
+                                                    << "" << false << false << true << standalone;
+    QTest::newRow("ALL configured on, board reset") << tickingConfig + "ALL_enabled = 1\n"
+                                                    << "reset"
+                                                    << "" << false << false << true << standalone;
+    QTest::newRow("clock source master, board reset") << tickingConfig + "chain_mode = 1\n"
+                                                      << "reset"
+                                                      << "" << false << false << true << standalone;
+    QTest::newRow("refused DLL switch-on")
+        << quietConfig << "err DLES"
+        << "pushButton_DLL_enable_1" << false << false << true << standalone;
+    QTest::newRow("refused ALL switch-on")
+        << quietConfig << "err ALES"
+        << "pushButton_ALL_enable_1" << false << false << true << standalone;
+    QTest::newRow("refused DLL switch-off by CW, DLL still on")
+        << quietConfig + "DLL_enabled = 1\n"
+        << "err DLES"
+        << "pushButton_CW_enable_1" << true << false << false << standalone;
+    QTest::newRow("refused clock source")
+        << quietConfig << "err CSS"
+        << "pushButton_clock_source_master_1" << false << false << true << standalone;
+}
+
+// Whatever left the mode flags as the board reports them (the restore after a board reset, a refused
+// request's read-back), the DLL, ALL and CW buttons, the DLL lock labels and settings, the ALL settings
+// and the chain-mode buttons show them, and the controller holds them.
+void OperatingModesTest::mode_buttons_show_the_read_back_state()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, control);
+    QFETCH(QString, tap);
+    QFETCH(bool, dll);
+    QFETCH(bool, all);
+    QFETCH(bool, cw);
+    QFETCH(QString, chainMode);
+    SimWindow sw(SimWindow::Base::Operating);
+    QVERIFY(sw.start(config));
+    MainWindow &w = *sw.window;
+    Ui::MainWindow *ui = w.ui;
+
+    const int mark = sw.requestCount();
+    QVERIFY(sw.control(control));
+    if (tap.isEmpty()) {
+        QVERIFY(waitUntil([&] { return ui->label_notification->text() == "A reset has occured"; }, 10000));
+        // The restore keeps its comparison: no mode or clock-source request for the stale flags.
+        QCOMPARE(sw.requestsSince(mark, {"DLES", "ALES", "CSS"}), QStringList());
+    } else {
+        sw.tap(sw.button(tap));
+        QVERIFY(sw.boxes.sawTitle("Communication Error"));
+    }
+
+    QCOMPARE(w.settings.DLL_enabled, dll);
+    QCOMPARE(w.settings.ALL_enabled, all);
+    QCOMPARE(ui->pushButton_DLL_enable_1->isChecked(), dll);
+    QCOMPARE(ui->pushButton_ALL_enable_1->isChecked(), all);
+    QCOMPARE(ui->pushButton_CW_enable_1->isChecked(), cw);
+    for (QLabel *lock :
+         {ui->label_DLL_frequency_lock_1, ui->label_DLL_frequency_lock_2, ui->label_DLL_frequency_lock_3})
+        QCOMPARE(lock->isHidden(), !dll);
+    QCOMPARE(ui->pushButton_DLL_threshold_1->isHidden(), !dll);
+    QCOMPARE(ui->pushButton_ALL_threshold_1->isHidden(), !all);
+    for (const QString &name : chainModeButtons)
+        QVERIFY2(sw.button(name)->isChecked() == (name == chainMode), qPrintable(name));
 }
 
 QTEST_MAIN(OperatingModesTest)

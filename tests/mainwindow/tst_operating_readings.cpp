@@ -1,6 +1,8 @@
 // The live side of the running program against sgsim: the RF switch and the readings timer, power
 // readings in both unit systems, duty-cycle compensation, temperature averaging, and the reactions to
-// the board's error word, to a board reset and to RF switched off by the board.
+// the board's error word, to a board reset and to RF switched off by the board; the RF button while a
+// late reply keeps the tap's outcome open (against a fake board that times its replies).
+#include "boardwindow.h"
 #include "simwindow.h"
 
 #include "mainwindow.h"
@@ -62,6 +64,7 @@ private slots:
     void board_side_rf_off_while_off_sends_nothing();
     void rf_button_shows_the_read_back_state_data();
     void rf_button_shows_the_read_back_state();
+    void rf_button_face_and_text_agree_while_the_reply_is_late();
 };
 
 void OperatingReadingsTest::rf_switch_and_readings_timer_data()
@@ -441,6 +444,41 @@ void OperatingReadingsTest::rf_button_shows_the_read_back_state()
     QCOMPARE(w.settings.RF_enabled, !expectedOn);
     QCOMPARE(rf->isChecked(), !expectedOn);
     QCOMPARE(rf->text(), QString(expectedOn ? "RF is OFF" : "RF is ON"));
+}
+
+// The tap's reply comes 1500 ms late, so the Packet Loss box opens with the outcome still open; the
+// resend gets the board's OK. While the box is open the RF button shows the state held before the tap,
+// its face and its text alike; after the resend's reply, RF on as the board confirmed it.
+void OperatingReadingsTest::rf_button_face_and_text_agree_while_the_reply_is_late()
+{
+    BoardWindow bw;
+    QVERIFY(bw.start());
+    MainWindow &w = *bw.window;
+    QPushButton *rf = w.ui->pushButton_RF_enable_1;
+    QVERIFY(!w.settings.RF_enabled && !rf->isChecked());
+
+    struct Face
+    {
+        bool checked;
+        QString text;
+    };
+    QVector<Face> behindTheBox;
+    bw.boxes.whileOpen = [&](const ModalBoxAcknowledger::Box &box) {
+        if (box.title == "Packet Loss Detected!")
+            behindTheBox.append({rf->isChecked(), rf->text()});
+    };
+    bw.board->clearRequests();
+    bw.board->queueReplyPieces("ECS", {QByteArray(), "$ECS,1,OK\r\n"}, 1500 * 1000);
+    bw.tap(rf);
+
+    QCOMPARE(bw.board->requests("ECS"), (QStringList{"$ECS,1,1", "$ECS,1,1"}));
+    QCOMPARE(behindTheBox.size(), 1);
+    QVERIFY(!behindTheBox.at(0).checked);
+    QCOMPARE(behindTheBox.at(0).text, QStringLiteral("RF is OFF"));
+    QVERIFY(!bw.boxes.sawTitle("Communication Error"));
+    QVERIFY(w.settings.RF_enabled);
+    QVERIFY(rf->isChecked());
+    QCOMPARE(rf->text(), QStringLiteral("RF is ON"));
 }
 
 QTEST_MAIN(OperatingReadingsTest)

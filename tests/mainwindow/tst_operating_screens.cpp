@@ -1,6 +1,6 @@
 // Screenshots of the running program against sgsim, with the style sheet and logo installed beside it:
 // the main page while RF is on and readings arrive, the keypad open on the frequency, and the RF button
-// before and after the board resets by itself. The images
+// and the mode buttons before and after the board resets by itself. The images
 // are written to the test's folder for a person to look at; the checks make sure they show the state.
 #include "simwindow.h"
 
@@ -66,6 +66,7 @@ class OperatingScreensTest : public QObject
 private slots:
     void main_page_with_rf_on_and_keypad_on_the_frequency();
     void rf_button_before_and_after_a_board_reset();
+    void mode_buttons_before_and_after_a_board_reset();
 };
 
 void OperatingScreensTest::main_page_with_rf_on_and_keypad_on_the_frequency()
@@ -119,6 +120,38 @@ void OperatingScreensTest::rf_button_before_and_after_a_board_reset()
     // A point of the button's face away from its text: the checked and unchecked faces differ.
     const QPoint face = rf->mapTo(&window, QPoint(rf->width() / 8, rf->height() / 4));
     QVERIFY(before.pixel(face) != after.pixel(face));
+}
+
+// DLL configured on, then the board resets by itself and comes back with DLL off: the restore sends no
+// DLL request (the configuration and the controller agree), and the read-back turns the DLL button
+// from its checked face to its unchecked one, CW the other way, and hides the lock labels.
+void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
+{
+    SimWindow sw(SimWindow::Base::Operating);
+    QVERIFY(showThemed(sw, "continuous_readings_enabled = 1\npolling_rate_data = 100\nDLL_enabled = 1\n"));
+    MainWindow &window = *sw.window;
+    Ui::MainWindow *ui = window.ui;
+    QPushButton *dll = ui->pushButton_DLL_enable_1;
+    QPushButton *cw = ui->pushButton_CW_enable_1;
+    QVERIFY(dll->isChecked() && !cw->isChecked() && ui->label_DLL_frequency_lock_1->isVisible());
+    QTest::qWait(300);
+    const QImage before = shot(window, "mode_buttons_before_board_reset.png");
+
+    QVERIFY(sw.control("reset"));
+    QVERIFY(waitUntil([&] { return ui->label_notification->text() == "A reset has occured"; }, 10000));
+    QVERIFY(!dll->isChecked() && cw->isChecked());
+    QVERIFY(!ui->label_DLL_frequency_lock_1->isVisible() && !ui->label_DLL_frequency_lock_2->isVisible());
+    QTest::qWait(300);
+    const QImage after = shot(window, "mode_buttons_after_board_reset.png");
+    qInfo().noquote() << "Mode buttons before and after the board reset:"
+                      << shotPath("mode_buttons_before_board_reset.png")
+                      << shotPath("mode_buttons_after_board_reset.png");
+
+    QVERIFY(looksDrawn(before) && looksDrawn(after));
+    for (QPushButton *button : {dll, cw}) {
+        const QPoint face = button->mapTo(&window, QPoint(button->width() / 8, button->height() / 4));
+        QVERIFY2(before.pixel(face) != after.pixel(face), qPrintable(button->objectName()));
+    }
 }
 
 QTEST_MAIN(OperatingScreensTest)

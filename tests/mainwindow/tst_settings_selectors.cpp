@@ -310,6 +310,7 @@ void SettingsSelectorsTest::configuredChoiceAtStartup_data()
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("checkedButton");
+    QTest::addColumn<QString>("readBack"); // the board's clock-source reply, when not its default
 
     const QStringList chain = {"pushButton_clock_source_standalone_1", "pushButton_clock_source_master_1",
                                "pushButton_clock_source_slave_inline_1",
@@ -319,22 +320,28 @@ void SettingsSelectorsTest::configuredChoiceAtStartup_data()
 
     QTest::newRow("chain master") << "chain_mode = 1\n"
                                   << "CSS" << QStringList{"$CSS,1,1"} << chain
-                                  << "pushButton_clock_source_master_1";
+                                  << "pushButton_clock_source_master_1"
+                                  << "$CSG,1,1\r\n";
     QTest::newRow("chain slave inline")
         << "chain_mode = 3\n"
-        << "CSS" << QStringList{"$CSS,1,3"} << chain << "pushButton_clock_source_slave_inline_1";
+        << "CSS" << QStringList{"$CSS,1,3"} << chain << "pushButton_clock_source_slave_inline_1"
+        << "$CSG,1,3\r\n";
     QTest::newRow("chain slave end is not offered")
         << "chain_mode = 2\n"
-        << "CSS" << QStringList{} << chain << "pushButton_clock_source_standalone_1";
+        << "CSS" << QStringList{} << chain << "pushButton_clock_source_standalone_1"
+        << "";
     QTest::newRow("chain unsupported sends standalone, no button")
         << "support_chain_mode = 0\nchain_mode = 1\n"
-        << "CSS" << QStringList{"$CSS,1,0"} << chain << "";
+        << "CSS" << QStringList{"$CSS,1,0"} << chain << ""
+        << "";
     QTest::newRow("trigger free running")
         << "PWM_triggering_mode = 1\n"
-        << "DCTS" << QStringList{"$DCTS,1,1"} << trigger << "pushButton_PWM_triggering_free_running_1";
+        << "DCTS" << QStringList{"$DCTS,1,1"} << trigger << "pushButton_PWM_triggering_free_running_1"
+        << "";
     QTest::newRow("trigger unsupported sends free running, no button")
         << "support_PWM_triggering = 0\nPWM_triggering_mode = 3\n"
-        << "DCTS" << QStringList{"$DCTS,1,1"} << trigger << "";
+        << "DCTS" << QStringList{"$DCTS,1,1"} << trigger << ""
+        << "";
 }
 
 void SettingsSelectorsTest::configuredChoiceAtStartup()
@@ -344,8 +351,12 @@ void SettingsSelectorsTest::configuredChoiceAtStartup()
     QFETCH(QStringList, expected);
     QFETCH(QStringList, buttons);
     QFETCH(QString, checkedButton);
+    QFETCH(QString, readBack);
 
     BoardWindow bw;
+    // The chain-mode buttons show the clock source read back: the board reports the one it was set to.
+    if (!readBack.isEmpty())
+        bw.board->setReply("CSG", readBack);
     QVERIFY(bw.start(config));
     // A row without support sends its default on every handler call (restore and read-backs alike).
     QStringList sent = requestsOf(*bw.board, {keyword});

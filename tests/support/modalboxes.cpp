@@ -27,6 +27,8 @@ void ModalBoxAcknowledger::poll()
         return;
     box->setProperty("rfcAcknowledged", true);
     boxes.append({box->windowTitle(), box->text()});
+    if (whileOpen)
+        whileOpen(boxes.last());
 
     QAbstractButton *button = nullptr;
     if (!answer.isEmpty()) {

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 // Acknowledges modal message boxes from outside, the way an operator would: while armed it looks for
 // the active modal QMessageBox every few milliseconds, records its title and text and presses its
 // default (OK) button. Works under the offscreen platform, in nested event loops too.
@@ -27,6 +29,9 @@ public:
     QVector<Box> boxes;
     void clear() { boxes.clear(); }
     bool sawTitle(const QString &title) const;
+    // Runs for each box before it is acknowledged, while it is open: what the window shows behind a
+    // box can be looked at then.
+    std::function<void(const Box &)> whileOpen;
 
 private:
     void poll();
