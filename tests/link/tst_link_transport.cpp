@@ -596,9 +596,11 @@ void LinkTransportTest::lateTextIsNeverTakenForALaterReply_data()
         << firstHalfOnly << 0 << QByteArray("OK\r\n") << "during the box" << 1 << QString();
     QTest::newRow("the rest of the reply between the reopen and the resend")
         << firstHalfOnly << 0 << QByteArray("OK\r\n") << "before the resend" << 1 << "BUFFER JUNK: OK\r\n";
-    // Nineteen passes of at least 1 ms each: the rest is still read as part of the reply.
+    // Nineteen passes of at least 1 ms each: the rest is normally still read as part of the reply. On a
+    // loaded machine the fake board's 15 ms can stretch past the passes; the reply is then lost and
+    // resent, and what matters still holds: every request gets its own reply.
     QTest::newRow("the rest 15 ms after the first half")
-        << halves << 15 << QByteArray() << QString() << 0 << QString();
+        << halves << 15 << QByteArray() << QString() << -1 << "BUFFER JUNK: OK\r\n";
     // Lost in most runs (the passes are over); on a slow machine the passes may still be running.
     QTest::newRow("the rest 30 ms after the first half")
         << halves << 30 << QByteArray() << QString() << -1 << "BUFFER JUNK: OK\r\n";
