@@ -3,8 +3,8 @@
 #include "quitsignals.h"
 #include "terminate.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
 

@@ -5,8 +5,8 @@
 #include "textio.h"
 #include "transport.h"
 
-#include <QDebug>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QStringList>
 
 #include <algorithm>
@@ -224,7 +224,8 @@ void serial_setRF_off_unanswered(QSerialPort &serial, QString channel)
 
 bool serial_setRF_off_behind_line_end(QSerialPort &serial, QString channel, int wait_ms)
 {
-    qDebug().noquote() << "setRF enable:" << boolText(false) << "(before exit, behind a line end, no reply awaited)";
+    qDebug().noquote() << "setRF enable:" << boolText(false)
+                       << "(before exit, behind a line end, no reply awaited)";
     return writeRfOffBehindLineEnd(serial, channel, wait_ms);
 }
 
@@ -234,14 +235,16 @@ bool serial_setRF_off_through_closed_port(QSerialPort &serial, QString channel)
     // back under another name); no box, no retry. Opening a port either works or fails at once, so
     // this costs at most two write waits.
     const QString last_known = serial.portName();
-    qDebug().noquote() << QStringLiteral("RF off at exit: the board port is closed, opening it once for RF off");
+    qDebug().noquote() << QStringLiteral(
+        "RF off at exit: the board port is closed, opening it once for RF off");
     if (!last_known.isEmpty() && rfOffThroughPort(serial, channel, last_known))
         return true;
     const QList<SerialPortRecord> found = serial_get_HALQ_port_quiet();
     if (!found.isEmpty() && found.first().portName != last_known &&
         rfOffThroughPort(serial, channel, found.first().portName))
         return true;
-    qDebug().noquote() << QStringLiteral("RF off at exit: no board port could be opened, RF off was not written");
+    qDebug().noquote() << QStringLiteral(
+        "RF off at exit: no board port could be opened, RF off was not written");
     return false;
 }
 

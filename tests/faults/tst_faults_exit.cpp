@@ -121,8 +121,9 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{"$ECS,1,0"} << QStringList{messageLost} << 0 << 8000;
     // A loose cable: the read error closed the port, and the board is back under the same name.
     QTest::newRow("board link gone and back, then SIGTERM: RF off on a reopened port, status 0")
-        << rfOn << QStringList{"unplug 300", "wait 800", "signal TERM"} << QStringList{optionalBox + packetLoss}
-        << QStringList{rfOffReopened} << QStringList{"$ECS,1,0"} << QStringList{messageLost} << 0 << 10000;
+        << rfOn << QStringList{"unplug 300", "wait 800", "signal TERM"}
+        << QStringList{optionalBox + packetLoss} << QStringList{rfOffReopened} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 10000;
     // The board never comes back: one try, then the status that says RF off was not written.
     QTest::newRow("board gone for good, then SIGTERM: RF off not written, its own status, in time")
         << rfOn << QStringList{"unplug", "wait 500", "signal TERM"} << QStringList{optionalBox + packetLoss}
@@ -132,8 +133,10 @@ void TestFaultsExit::program_end_switches_rf_off_data()
     // their last requests are only written; no reply is judged then (no "Hardware not recognized!").
     QTest::newRow("SIGTERM in TCP remote mode with a board at 900 ms per reply: status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"latency 900", "signal TERM"}
-        << QStringList() << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
-        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0 << 16000;
+        << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
+        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0
+        << 16000;
 }
 
 void TestFaultsExit::program_end_switches_rf_off()
@@ -212,11 +215,12 @@ void TestFaultsExit::tcp_remote_teardown_under_a_flood_puts_rf_off_whole_behind_
     QVERIFY2(rfOffAfterMs >= 0 && rfOffAfterMs < 1000, qPrintable(QString::number(rfOffAfterMs)));
     const QList<QByteArray> lines = board.requestLines();
     for (int i = at + 1; i < lines.size(); ++i)
-        QVERIFY2(lines[i] != clientLine,
-                 qPrintable(QStringLiteral("client line %1 after RF off; requests from it: %2\n--- console:\n%3")
-                                .arg(i - at)
-                                .arg(QString::fromUtf8(lines.mid(at, i - at + 3).join("|")),
-                                     run.output().right(6000))));
+        QVERIFY2(
+            lines[i] != clientLine,
+            qPrintable(
+                QStringLiteral("client line %1 after RF off; requests from it: %2\n--- console:\n%3")
+                    .arg(i - at)
+                    .arg(QString::fromUtf8(lines.mid(at, i - at + 3).join("|")), run.output().right(6000))));
 }
 
 QTEST_MAIN(TestFaultsExit)
