@@ -233,7 +233,8 @@ public:
     bool port_open(QSerialPort *port);
 
     // A fatal condition ends the program: from here on no readings tick, status poll, remote command
-    // or port-error handling reaches the board, and one RF-off request goes out, unanswered.
+    // or port-error handling reaches the board, and one RF-off request goes out, unanswered (through
+    // the board port opened once for it when it is closed).
     void stop_board_traffic_for_exit();
 
     // The teardown (after a stop request, when the last window closed, or from a wait that a stop cut

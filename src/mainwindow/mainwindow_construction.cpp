@@ -34,11 +34,11 @@ constexpr int teardown_bound_ms = 3000;
 // Leaving remote command mode in the teardown adds its own fixed waits (the pause after the ports are
 // reopened and the wait for a quiet board) before its reset and restore, so it gets them on top: the
 // teardown then still ends within about 8 s, with RF already off.
+constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
 // In remote command mode the teardown's RF-off waits this long for what the relay had queued in front
 // of it (at most the relay's hold, about 0.4 s at 115200 baud) to go out, before the leave closes the
 // port; left to the implementer, chosen so the RF-off is on the wire within a second.
 constexpr int teardown_rf_off_out_wait_ms = 1000;
-constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
 
 // Visibility and enabled state both follow the configuration switch.
 void applySwitch(QWidget *widget, bool on)
