@@ -4,6 +4,7 @@
 
 #include "faultsupport.h"
 #include "programrun.h"
+#include "pseudoterminal.h"
 #include "terminate.h"
 
 #include <QDeadlineTimer>
@@ -22,7 +23,8 @@ class TestFaultsExit : public QObject
 private slots:
     void program_end_switches_rf_off_data();
     void program_end_switches_rf_off();
-    void tcp_remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line();
+    void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line_data();
+    void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -144,33 +146,50 @@ void TestFaultsExit::program_end_switches_rf_off()
     runBoardScenario();
 }
 
-// A TCP client floods queries while SIGTERM comes: the teardown stops the relay before its RF-off, so
-// the board gets the RF-off as a whole line after the client's last line, within a second (before a
-// service manager's SIGKILL could come), and nothing discards it.
-void TestFaultsExit::tcp_remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line()
+// A remote client (TCP, or the far end of the USB cable) floods requests while SIGTERM comes: the
+// teardown stops the relay before its RF-off, so the board gets the RF-off as a whole line after the
+// client's last line, within a second (before a service manager's SIGKILL could come), and nothing
+// discards it.
+void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line_data()
 {
+    QTest::addColumn<int>("mode"); // configured remote command mode: 1 USB, 2 TCP
+    QTest::newRow("TCP") << 2;
+    QTest::newRow("USB") << 1;
+}
+
+void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line()
+{
+    QFETCH(int, mode);
     SimulatorProcess board;
     QVERIFY(board.start());
+    PseudoTerminal cable;
+    QVERIFY(cable.isOpen());
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    if (mode == 1)
+        remoteConfig += "input_port = " + cable.slavePath() + "\n";
     ProgramRun run;
-    run.writeFile("config.txt",
-                  programConfig(board.linkPath(), "target_RF_enable = 1\nremote_command_mode = 2\n"));
+    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
     QVERIFY(run.start());
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
 
     QTcpSocket client;
     QDeadlineTimer connecting(10000);
-    while (client.state() != QAbstractSocket::ConnectedState && !connecting.hasExpired()) {
+    while (mode == 2 && client.state() != QAbstractSocket::ConnectedState && !connecting.hasExpired()) {
         client.connectToHost(QStringLiteral("127.0.0.1"), 9001);
         if (!client.waitForConnected(1000)) {
             client.abort();
             QTest::qWait(200);
         }
     }
-    QVERIFY(client.state() == QAbstractSocket::ConnectedState);
+    QVERIFY(mode != 2 || client.state() == QAbstractSocket::ConnectedState);
 
-    // A setting the program itself never sends, so every one in the log is the client's.
     const QByteArray clientLine = "$PWRDS,1,3\n";
     const auto flood = [&] {
+        if (mode == 1) {
+            cable.write(clientLine.repeated(64), 0);
+            cable.readAvailable(5);
+            return;
+        }
         if (client.state() == QAbstractSocket::ConnectedState && client.bytesToWrite() < 4096)
             client.write(clientLine.repeated(64));
         client.waitForBytesWritten(5);
