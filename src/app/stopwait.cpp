@@ -4,6 +4,7 @@
 #include "terminate.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -47,4 +48,12 @@ bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &wai
             return false;
     }
     return false;
+}
+
+void endProgramIfStopRequested()
+{
+    if (teardownRunning() || !terminationSignalReceived())
+        return;
+    qDebug().noquote() << QStringLiteral("Stop request noticed in a wait: the teardown follows now");
+    terminateProgram(statusAfterStopTeardown(0));
 }

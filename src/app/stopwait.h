@@ -30,4 +30,10 @@ bool sleepUnlessStopRequested(int ms);
 // because it is closed or gone: a single long wait would have ended there too).
 bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice);
 
+// A wait that a stop request cut short outside the teardown leads to the teardown, not to a fatal
+// path: when a stop was requested and the teardown is not running, runs the stop teardown (RF off
+// first) and ends the program with the stop's status (terminate.h); otherwise returns, and the caller
+// goes on (in the teardown, its steps end within its bound).
+void endProgramIfStopRequested();
+
 #endif // STOPWAIT_H

@@ -28,6 +28,14 @@ bool teardown_running = false;
 bool teardown_waits_ended = false;
 Clock::time_point teardown_deadline;
 
+StopTeardown &stopTeardown()
+{
+    static StopTeardown teardown;
+    return teardown;
+}
+bool stop_teardown_run = false;
+bool stop_teardown_result = true;
+
 void runBeforeExitHook(int status)
 {
     static bool running = false;
@@ -107,4 +115,27 @@ void endTeardownWaits()
 {
     if (teardown_running)
         teardown_waits_ended = true;
+}
+
+void setStopTeardown(StopTeardown teardown)
+{
+    stopTeardown() = std::move(teardown);
+    stop_teardown_run = false;
+    stop_teardown_result = true;
+}
+
+bool runStopTeardown()
+{
+    if (stop_teardown_run || !stopTeardown())
+        return stop_teardown_result;
+    // Marked first, so a stop noticed inside the teardown's own waits does not start it again.
+    stop_teardown_run = true;
+    stop_teardown_result = stopTeardown()();
+    return stop_teardown_result;
+}
+
+int statusAfterStopTeardown(int status)
+{
+    const bool rf_off_written = runStopTeardown();
+    return status == 0 && !rf_off_written ? RF_OFF_NOT_WRITTEN_EXIT_STATUS : status;
 }

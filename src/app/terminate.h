@@ -46,4 +46,23 @@ bool teardownRunning();
 bool teardownWaitsOver();
 void endTeardownWaits();
 
+// The teardown a stop request leads to, whoever notices the stop: the main window registers its own
+// (RF off first, ports closed), which reports whether an RF-off request reached the board port. The
+// entry point runs it when the event loop ends, and a wait deep inside a blocking call that a stop cut
+// short runs it too (endProgramIfStopRequested, stopwait.h), since it cannot unwind to the event loop.
+// It runs once: later calls give the first call's result. Setting one arms it anew; an empty one
+// removes it.
+using StopTeardown = std::function<bool()>;
+void setStopTeardown(StopTeardown teardown);
+// True when RF off was written, or no teardown is registered.
+bool runStopTeardown();
+
+// Exit status of a stop that could not write RF off at all (no board port could be opened): the
+// board may still radiate, so a service manager must not read the stop as a clean one.
+constexpr int RF_OFF_NOT_WRITTEN_EXIT_STATUS = 3;
+
+// Runs the stop teardown and gives the status the program ends with: the stop's own status, or
+// RF_OFF_NOT_WRITTEN_EXIT_STATUS for an orderly stop (status 0) whose teardown wrote no RF off.
+int statusAfterStopTeardown(int status);
+
 #endif // TERMINATE_H

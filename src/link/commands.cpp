@@ -5,9 +5,11 @@
 #include "textio.h"
 #include "transport.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -170,6 +172,46 @@ QString rfOffRequest(const QString &channel)
 {
     return request("ECS", channel, {requestBool(false)});
 }
+
+// A line end first: the program may end in the middle of a line (its own, or one a remote client
+// had on the wire), whose rest the board would otherwise read as the front of this one. The board
+// takes the empty line it may make as a bad request and the RF-off as it stands.
+QByteArray rfOffBehindLineEnd(const QString &channel)
+{
+    return '\n' + rfOffRequest(channel).toUtf8() + '\n';
+}
+
+// Writes the RF-off behind a line end with its console line, and waits up to wait_ms until the port
+// has handed every byte it holds to the system (what was queued in front of it included). True when
+// it did: a later close of the port no longer takes the request with it.
+bool writeRfOffBehindLineEnd(QSerialPort &serial, const QString &channel, int wait_ms)
+{
+    qDebug().noquote() << QStringLiteral("TX:\t") + rfOffRequest(channel) + QLatin1Char('\n');
+    serial.write(rfOffBehindLineEnd(channel));
+    const QDeadlineTimer deadline(wait_ms);
+    while (serial.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!serial.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
+            break;
+    return serial.bytesToWrite() == 0 && !portReportsFault(serial);
+}
+
+// Opens the port under this name, writes the RF-off and closes the port again; logs what came of it.
+bool rfOffThroughPort(QSerialPort &serial, const QString &channel, const QString &name)
+{
+    serial.setPortName(name);
+    if (!serial.open(QIODevice::ReadWrite)) {
+        qDebug().noquote() << QStringLiteral("RF off at exit: board port %1 does not open: %2")
+                                  .arg(name, serial.errorString());
+        return false;
+    }
+    const bool written = writeRfOffBehindLineEnd(serial, channel, SG_WRITE_WAIT_MS);
+    serial.close();
+    qDebug().noquote() << (written ? QStringLiteral("RF off at exit: written to board port %1, closed again")
+                                   : QStringLiteral("RF off at exit: board port %1 did not take it, closed "
+                                                    "again"))
+                              .arg(name);
+    return written;
+}
 } // namespace
 
 void serial_setRF_off_unanswered(QSerialPort &serial, QString channel)
@@ -180,12 +222,35 @@ void serial_setRF_off_unanswered(QSerialPort &serial, QString channel)
     serialWrite(serial, rfOffRequest(channel), true);
 }
 
+bool serial_setRF_off_behind_line_end(QSerialPort &serial, QString channel, int wait_ms)
+{
+    qDebug().noquote() << "setRF enable:" << boolText(false)
+                       << "(before exit, behind a line end, no reply awaited)";
+    return writeRfOffBehindLineEnd(serial, channel, wait_ms);
+}
+
+bool serial_setRF_off_through_closed_port(QSerialPort &serial, QString channel)
+{
+    // One try at the last known port, then one at the first port the search finds (a board that came
+    // back under another name); no box, no retry. Opening a port either works or fails at once, so
+    // this costs at most two write waits.
+    const QString last_known = serial.portName();
+    qDebug().noquote() << QStringLiteral(
+        "RF off at exit: the board port is closed, opening it once for RF off");
+    if (!last_known.isEmpty() && rfOffThroughPort(serial, channel, last_known))
+        return true;
+    const QList<SerialPortRecord> found = serial_get_HALQ_port_quiet();
+    if (!found.isEmpty() && found.first().portName != last_known &&
+        rfOffThroughPort(serial, channel, found.first().portName))
+        return true;
+    qDebug().noquote() << QStringLiteral(
+        "RF off at exit: no board port could be opened, RF off was not written");
+    return false;
+}
+
 void armLastGaspRfOff(const QString &channel)
 {
-    // A line end first: the program may end in the middle of a request, whose rest the board would
-    // otherwise read as the front of this one. The board takes the empty line it may make as a bad
-    // request and the RF-off as it stands.
-    setLastGaspRequest('\n' + rfOffRequest(channel).toUtf8() + '\n');
+    setLastGaspRequest(rfOffBehindLineEnd(channel));
 }
 
 QString serial_setIdle_enable(QSerialPort &serial, QString channel, bool input)

@@ -33,6 +33,16 @@ QString serial_setRF_enable(QSerialPort &serial, QString channel, bool input);
 // the transport's write wait (250 ms) for the bytes to go out. For the last moment before the program
 // ends, when a full exchange could hang or fail again.
 void serial_setRF_off_unanswered(QSerialPort &serial, QString channel);
+// The same request behind a line end ("\n$ECS,channel,0\n"), for a port on which part of a line may
+// still be queued or cut (remote command mode, a reopened port): it never joins or splits another
+// line. No reply awaited; waits up to wait_ms until the port has handed it, and all queued in front of
+// it, to the system. True when it did.
+bool serial_setRF_off_behind_line_end(QSerialPort &serial, QString channel, int wait_ms);
+// For the program's end when the board port is closed (a reconnect's pause, a read error, a failed
+// reopening): opens the port's last known name once (failing that, the first port the board search
+// finds), writes the RF-off behind a line end unanswered and closes the port again, with console
+// lines; never a box. False when no port opened or took the request.
+bool serial_setRF_off_through_closed_port(QSerialPort &serial, QString channel);
 // Prebuilds the same request for the ends where no exchange can run at all (a second stop signal, a
 // crash, an exit() inside a library): lastgasp.h writes it to the board port's descriptor.
 void armLastGaspRfOff(const QString &channel);

@@ -1,5 +1,6 @@
 #include "passthrough.h"
 
+#include "stopwait.h"
 #include "textio.h"
 #include "transport.h"
 
@@ -253,7 +254,12 @@ bool waitForQuietBoard(QSerialPort &port)
     QElapsedTimer elapsed;
     elapsed.start();
     bool quiet = true;
-    while (port.waitForReadyRead(REMOTE_QUIET_GAP_MS)) {
+    // The gap is waited for in stop-check slices, so a stop request ends the wait within one.
+    const auto nextInput = [&port] {
+        return waitUnlessStopRequested(REMOTE_QUIET_GAP_MS,
+                                       [&port](int slice_ms) { return port.waitForReadyRead(slice_ms); });
+    };
+    while (nextInput()) {
         discarded += port.readAll().size();
         if (elapsed.elapsed() >= REMOTE_QUIET_BOUND_MS) {
             quiet = false;
@@ -261,7 +267,11 @@ bool waitForQuietBoard(QSerialPort &port)
         }
     }
     port.clear(QSerialPort::Input);
-    if (quiet)
+    if (stopRequested())
+        qDebug().noquote() << QStringLiteral("Wait for a quiet board cut short: the program is stopping (%1 "
+                                             "bytes of its output discarded).")
+                                  .arg(discarded);
+    else if (quiet)
         qDebug().noquote() << QStringLiteral("Board quiet after remote command mode: %1 bytes of its output "
                                              "discarded.")
                                   .arg(discarded);

@@ -76,9 +76,9 @@ void waitForQuietBeforeResend(QSerialPort &serial, const QElapsedTimer &since_lo
 }
 
 // Up to five attempts to find the board's port again and reopen it; true once it is open.
-// A stop request abandons the attempts within a pause slice: the reconnect then counts as failed, so
-// the write-read ends the program through "Message Lost" at once instead of after up to ten seconds of
-// attempts, and the before-exit hook switches RF off on whatever port is open.
+// A stop request abandons the attempts within a pause slice: the write-read then leads to the
+// teardown (RF off, through a reopened port when it is closed) and the stop's exit status, not to
+// "Message Lost".
 bool reconnect(QSerialPort &serial)
 {
     for (int reconnect_attempts = 1; reconnect_attempts <= RECONNECT_RETRIES; ++reconnect_attempts) {
@@ -227,8 +227,10 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
                                   "Software will attempt to reconnect."));
         qDebug().noquote() << QStringLiteral("Packet loss detected!");
 
-        if (!reconnect(serial))
+        if (!reconnect(serial)) {
+            endProgramIfStopRequested();
             showMessageLostAndExit();
+        }
 
         qDebug().noquote() << QStringLiteral("resending the following command") << tx;
         output_to_console = true;

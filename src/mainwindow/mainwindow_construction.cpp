@@ -35,6 +35,10 @@ constexpr int teardown_bound_ms = 3000;
 // reopened and the wait for a quiet board) before its reset and restore, so it gets them on top: the
 // teardown then still ends within about 8 s, with RF already off.
 constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
+// In remote command mode the teardown's RF-off waits this long for what the relay had queued in front
+// of it (at most the relay's hold, about 0.4 s at 115200 baud) to go out, before the leave closes the
+// port; left to the implementer, chosen so the RF-off is on the wire within a second.
+constexpr int teardown_rf_off_out_wait_ms = 1000;
 
 // Visibility and enabled state both follow the configuration switch.
 void applySwitch(QWidget *widget, bool on)
@@ -189,6 +193,9 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
         if (status != 0)
             stop_board_traffic_for_exit();
     });
+    // A stop noticed inside a blocking wait (a reconnect, a reopening, leaving remote mode) runs the
+    // same teardown as the window's close, then ends the program with the stop's status.
+    setStopTeardown([this] { return run_exit_teardown(); });
 
     // Made before the board start-up: a reply of several lines during the start-up must end the
     // program as it does later, not pass unnoticed because nothing is connected yet.
@@ -275,41 +282,88 @@ void MainWindow::stop_board_traffic_for_exit()
         socket->blockSignals(true);
     if (SG_port.isOpen())
         serial_setRF_off_unanswered(SG_port, channel_select);
+    else
+        serial_setRF_off_through_closed_port(SG_port, channel_select);
 }
 
-MainWindow::~MainWindow()
+void MainWindow::stop_remote_relay_for_exit()
 {
+    disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return);
+    disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return);
+    disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
+    disconnect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass);
+    disconnect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained);
+    // Clients keep their disconnect handling (its console line), but pass nothing on; no new client
+    // is accepted.
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+        disconnect(socket, &QTcpSocket::readyRead, this, &MainWindow::TCP_RCM_Pass);
+        disconnect(socket, &QTcpSocket::bytesWritten, this, &MainWindow::relay_remote_drained);
+    }
+    for (QTcpServer *server : findChildren<QTcpServer *>())
+        server->blockSignals(true);
+    // The served remote's unfinished line is dropped here, before the RF-off is written; the session
+    // ends once, so no later discard of the leave reaches the RF-off.
+    endRemoteSession(SG_port, remote_relay);
+    remote_relay_stopped = true;
+}
+
+bool MainWindow::run_exit_teardown()
+{
+    if (exit_teardown_done)
+        return exit_rf_off_written;
+    exit_teardown_done = true;
     // No box waits for an operator from here on (notices go to the console) and the board exchanges
     // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
     const TeardownScope teardown(teardown_bound_ms +
                                  (remote_command_mode > 0 ? teardown_remote_allowance_ms : 0));
     readings_timer->stop();
+    bool rf_off_written = false;
     if (SG_port.isOpen()) {
         // RF off first, whatever the controller believes; the rounds below confirm it. In remote
-        // command mode the relay still takes the board's output, so the request is only written and
-        // its reply goes with what the leaving discards while it waits for a quiet board.
+        // command mode the relay stops first and the request is only written, behind a line end (a
+        // client's line may be on the wire); its reply goes with what the leaving discards while it
+        // waits for a quiet board.
         if (remote_command_mode > 0) {
-            serial_setRF_off_unanswered(SG_port, channel_select);
+            stop_remote_relay_for_exit();
+            rf_off_written =
+                serial_setRF_off_behind_line_end(SG_port, channel_select, teardown_rf_off_out_wait_ms);
             ui->pushButton_remote_command_OFF_1->click();
         } else {
             serial_setRF_enable(SG_port, channel_select, false);
+            rf_off_written = !portReportsFault(SG_port);
         }
-        ECG_parser(true);
-        int rounds = 0;
-        while (settings.RF_enabled && rounds < teardown_rf_off_rounds && !teardownWaitsOver()) {
-            serial_setRF_enable(SG_port, channel_select, false);
+        if (SG_port.isOpen() && !portReportsFault(SG_port)) {
             ECG_parser(true);
-            ++rounds;
+            int rounds = 0;
+            while (settings.RF_enabled && rounds < teardown_rf_off_rounds && !teardownWaitsOver()) {
+                serial_setRF_enable(SG_port, channel_select, false);
+                ECG_parser(true);
+                ++rounds;
+            }
+            if (settings.RF_enabled)
+                qDebug() << "RF not reported off after" << rounds
+                         << "switch-off rounds within the teardown's time; closing the board port anyway";
         }
-        if (settings.RF_enabled)
-            qDebug() << "RF not reported off after" << rounds
-                     << "switch-off rounds within the teardown's time; closing the board port anyway";
+    }
+    // A port that is closed (a reconnect's pause, a read error, an abandoned reopening) or failed under
+    // the first RF-off gets one reopening for it.
+    if (!rf_off_written) {
+        SG_port.close();
+        rf_off_written = serial_setRF_off_through_closed_port(SG_port, channel_select);
     }
     SG_port.close();
     RCM_port.close();
     setBeforeExitHook(nullptr);
     // Remote clients still connected are closed with the window's children, after the form is gone.
     release_remote_sockets();
+    exit_rf_off_written = rf_off_written;
+    return rf_off_written;
+}
+
+MainWindow::~MainWindow()
+{
+    run_exit_teardown();
+    setStopTeardown(nullptr);
     // The keypad editor and the supervisor point into the form and the board port, so they go first.
     delete numpad;
     delete status_checker;

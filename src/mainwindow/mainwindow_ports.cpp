@@ -96,16 +96,17 @@ QList<SerialPortRecord> MainWindow::get_RCM_port()
     return candidates;
 }
 
-// A stop request ends the attempts at the next one (the waits between them are short): the reopening
-// then fails as after the last attempt, with its box and exit status, instead of holding the program
-// for up to ten seconds more. RF off comes from the exit's before-exit hook where the port is still
-// open; a port closed after a reset belongs to a board that the reset has just switched off.
+// A stop request ends the attempts at the next one (the waits between them are short), instead of
+// holding the program for up to ten seconds more: outside the teardown the teardown follows at once
+// (RF off through a reopened port) and the program ends with the stop's status; in the teardown, past
+// its bound, the reopening returns false and the teardown goes on to its own RF-off.
 bool MainWindow::port_open(QSerialPort *port)
 {
     for (int attempt = 0; attempt < reopen_attempts; ++attempt) {
         if (stopRequested()) {
             qDebug() << "Reopening the board port abandoned: the program is stopping";
-            break;
+            endProgramIfStopRequested();
+            return false;
         }
         // Any error sends the reopening through a port search, the timeout that ends the reset's
         // clearing included: a board back from its reset may have come up under another name.

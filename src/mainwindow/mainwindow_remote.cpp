@@ -6,6 +6,7 @@
 
 #include "confighandler.h"
 #include "sglink.h"
+#include "stopwait.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -179,10 +180,17 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
     // The board may still be working through the remote's last requests: their replies must not be
     // taken for those of the reset's (or the operator's) requests that follow.
     waitForQuietBoard(SG_port);
+    // A stop while remote mode was being left (its waits end early then) leads to the teardown now,
+    // RF off first, instead of to the reset.
+    endProgramIfStopRequested();
 
     if (config->get_reset_on_startup()) {
-        port_open(&SG_port);
+        // Only in the teardown, past its bound, can the reopening give up and return.
+        if (!port_open(&SG_port))
+            return;
         safe_reset();
+        if (!SG_port.isOpen())
+            return;
         reset_restore();
         ui->settings_plainTextEdit->appendPlainText(">\tSystem has been reset to defaults.");
         if (config->get_target_RF_enable())
@@ -219,14 +227,17 @@ void MainWindow::UART_disconnected()
     disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
     disconnect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained);
     if (RCM_port.isOpen()) {
-        endRemoteSession(SG_port, remote_relay);
+        if (!remote_relay_stopped)
+            endRemoteSession(SG_port, remote_relay);
         RCM_port.close();
         ui->settings_plainTextEdit->appendPlainText(">\tUSB connection closed.");
     }
     SG_port.close();
     SG_port.open(QIODevice::ReadWrite);
-    QThread::msleep(usb_close_settle_ms);
-    SG_port.clear();
+    sleepUnlessStopRequested(int(usb_close_settle_ms));
+    // Once the teardown has stopped the relay, the board port's output holds the teardown's RF-off:
+    // only the input is cleared.
+    SG_port.clear(remote_relay_stopped ? QSerialPort::Input : QSerialPort::AllDirections);
     qDebug() << "USB Remote Command Mode DISABLED";
 }
 
@@ -285,7 +296,7 @@ void MainWindow::serial_port_error(QSerialPort::SerialPortError error)
             return;
         const QString reason = port->errorString();
         // The remote side is gone: its unfinished line is not fed on.
-        if (port == &RCM_port)
+        if (port == &RCM_port && !remote_relay_stopped)
             endRemoteSession(SG_port, remote_relay);
         port->close();
         const QString which =
@@ -363,7 +374,8 @@ void MainWindow::TCP_client_disconnected()
         // socket and its unfinished line. Whole lines the board port took go out as they are.
         if (gone->isOpen())
             gone->readAll();
-        endRemoteSession(SG_port, remote_relay);
+        if (!remote_relay_stopped)
+            endRemoteSession(SG_port, remote_relay);
     }
     unserved_clients.removeAll(gone);
     qDebug() << "Client disconnected from the server.";

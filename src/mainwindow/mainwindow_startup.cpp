@@ -56,14 +56,18 @@ void MainWindow::safe_reset()
 
     // A reset reply without ",OK" ends the program after the reply checker's boxes: the exit begins
     // before them.
+    // Past the teardown's bound the reply was not awaited: nothing judges it then.
     const QString reset_reply = serial_reset(SG_port, channel_select);
-    if (!reply_accepted(reset_reply))
-        beginFatalExit(-1);
-    if (!serial_parser(reset_reply))
-        terminateProgram(-1);
+    if (!teardownWaitsOver()) {
+        if (!reply_accepted(reset_reply))
+            beginFatalExit(-1);
+        if (!serial_parser(reset_reply))
+            terminateProgram(-1);
+    }
 
     SG_port.close();
-    port_open(&SG_port);
+    if (!port_open(&SG_port))
+        return;
 
     if (config->get_target_PA_type() >= 0) {
         serial_parser(serial_set_PA_type(SG_port, channel_select, settings.PA_type));
@@ -165,7 +169,8 @@ void MainWindow::sync_to_config()
 void MainWindow::handle_SG_type()
 {
     const QString reply = serial_getIdentity(SG_port, channel_select);
-    if (!reply.contains("$IDN,") || !reply.contains("\r\n")) {
+    // Past the teardown's bound the reply was not awaited: an empty one says nothing of the board.
+    if ((!reply.contains("$IDN,") || !reply.contains("\r\n")) && !teardownWaitsOver()) {
         beginFatalExit(-1);
         showNotice(NoticeKind::Critical, "Hardware not recognized!",
                    "The signal generator board is not recognized.\nTerminating program.");

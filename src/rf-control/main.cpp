@@ -2,6 +2,7 @@
 #include "lastgasp.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
+#include "terminate.h"
 #include "theme.h"
 
 #include <QApplication>
@@ -40,7 +41,8 @@ int main(int argc, char **argv)
     qDebug() << "============================\n";
 
     // A signal that came while the start-up blocked the event loop: no loop to quit, so none is started.
-    if (terminationSignalReceived())
-        return 0;
-    return a.exec();
+    const int status = terminationSignalReceived() ? 0 : a.exec();
+    // The window's teardown runs here, before main returns, so an orderly end that could write no RF
+    // off at all ends with its own status; the window's destructor then finds it done.
+    return statusAfterStopTeardown(status);
 }

@@ -43,12 +43,15 @@ private slots:
     {
         setBeforeExitHook(nullptr);
         setTerminateHandler(nullptr);
+        setStopTeardown(nullptr);
     }
     void hook_runsBeforeTheHandlerWithTheStatus();
     void fatalPathInsideTheHook_endsWithoutRecursing();
     void fatalExitBegun_hookRunsOnceBeforeTheBox();
     void teardown_logsNoticesAndEndsItsWaits();
     void lastGasp_writesTheRequestAndRemovesHeldLocks();
+    void stopTeardown_runsOnceAndGivesTheStopsStatus_data();
+    void stopTeardown_runsOnceAndGivesTheStopsStatus();
 };
 
 void TerminateTest::hook_runsBeforeTheHandlerWithTheStatus()
@@ -112,6 +115,43 @@ void TerminateTest::teardown_logsNoticesAndEndsItsWaits()
     showNotice(NoticeKind::Warning, "Communication Error", "after the teardown");
     QCOMPARE(shown, QStringList{"Communication Error"});
     setNoticeHandler({});
+}
+
+void TerminateTest::stopTeardown_runsOnceAndGivesTheStopsStatus_data()
+{
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<bool>("rfOffWritten");
+    QTest::addColumn<int>("stopStatus");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("orderly stop, RF off written") << true << true << 0 << 0;
+    QTest::newRow("orderly stop, no board port for RF off")
+        << true << false << 0 << RF_OFF_NOT_WRITTEN_EXIT_STATUS;
+    // A status of its own (a fatal path's) is never replaced.
+    QTest::newRow("fatal status, no board port for RF off") << true << false << -1 << -1;
+    QTest::newRow("no window teardown registered") << false << false << 0 << 0;
+}
+
+void TerminateTest::stopTeardown_runsOnceAndGivesTheStopsStatus()
+{
+    QFETCH(bool, registered);
+    QFETCH(bool, rfOffWritten);
+    QFETCH(int, stopStatus);
+    QFETCH(int, expected);
+    int runs = 0;
+    int nestedStatus = -1000;
+    if (registered)
+        setStopTeardown([&] {
+            ++runs;
+            // A stop noticed in one of the teardown's own waits does not start it again.
+            nestedStatus = statusAfterStopTeardown(0);
+            return rfOffWritten;
+        });
+    QCOMPARE(statusAfterStopTeardown(stopStatus), expected);
+    // The entry point after a cut-short wait's teardown, or the window's destructor: no second run.
+    QCOMPARE(statusAfterStopTeardown(stopStatus), expected);
+    QCOMPARE(runs, registered ? 1 : 0);
+    if (registered)
+        QCOMPARE(nestedStatus, 0);
 }
 
 void TerminateTest::lastGasp_writesTheRequestAndRemovesHeldLocks()

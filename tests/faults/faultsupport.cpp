@@ -20,6 +20,7 @@ const QString signalEntry = QStringLiteral("signal ");
 const QString waitEntry = QStringLiteral("wait ");
 const QString closeConsoleEntry = QStringLiteral("close console");
 const QString killDisplayEntry = QStringLiteral("kill display");
+const QString ackEntry = QStringLiteral("ack ");
 const QString atEntry = QStringLiteral(" at ");
 const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
                                           {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"SEGV", SIGSEGV}};
@@ -127,6 +128,9 @@ void runBoardScenario()
                 QVERIFY(run.dropConsoleReader());
             } else if (command == killDisplayEntry) {
                 run.killDisplay();
+            } else if (command.startsWith(ackEntry)) {
+                const QString title = command.mid(ackEntry.size());
+                QVERIFY2(run.acknowledgeBox(title, boundMs), qPrintable("no box " + title));
             } else {
                 QVERIFY2(board.command(command), qPrintable(command));
             }

@@ -86,8 +86,9 @@ inline const QString optionalBox = QStringLiteral("?");
 // config.txt) and "signal NAME at REQUEST" (sent to the program during its start-up, once the board
 // has received that request; the fault is then the signal, and duringRun stays empty), and
 // "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the program), "wait
-// MS", "close console" (the program's console pipe loses its reader) and "kill display" (the
-// program's X server ends).
+// MS", "close console" (the program's console pipe loses its reader), "kill display" (the
+// program's X server ends) and "ack TITLE" (the box of that title is acknowledged now, so what follows
+// comes after the operator's OK).
 void addBoardScenarioColumns();
 void runBoardScenario();
 

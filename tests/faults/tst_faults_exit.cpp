@@ -3,8 +3,16 @@
 // board requests that must follow (RF off), how the program ends and the bound on time.
 
 #include "faultsupport.h"
+#include "programrun.h"
+#include "pseudoterminal.h"
+#include "terminate.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <csignal>
 
 using namespace faults;
 
@@ -15,6 +23,8 @@ class TestFaultsExit : public QObject
 private slots:
     void program_end_switches_rf_off_data();
     void program_end_switches_rf_off();
+    void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line_data();
+    void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -102,11 +112,134 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"silent 1000"} << QStringList{packetLoss, holdBox + "2000 " + messageLost}
         << QStringList{"Packet loss detected!", "resending the following command"} << QStringList{"$ECS,1,0"}
         << QStringList() << 255 << 30000;
+
+    // The stop comes while the board port is closed: the teardown opens the port once for RF off.
+    const QString rfOffReopened = QStringLiteral("RF off at exit: written to board port");
+    // After OK on a dropped reply, the reconnect has closed the port for its pause: the stop leads
+    // to the teardown and the stop's status, not to "Message Lost".
+    QTest::newRow("SIGTERM in the reconnect's pause after a packet loss: RF off on a reopened port, status 0")
+        << rfOn << QStringList{"silent 1", "ack " + packetLoss, "wait 300", "signal TERM"} << QStringList()
+        << QStringList{"Reconnect abandoned: the program is stopping", rfOffReopened}
+        << QStringList{"$ECS,1,0"} << QStringList{messageLost} << 0 << 8000;
+    // A loose cable: the read error closed the port, and the board is back under the same name.
+    QTest::newRow("board link gone and back, then SIGTERM: RF off on a reopened port, status 0")
+        << rfOn << QStringList{"unplug 300", "wait 800", "signal TERM"}
+        << QStringList{optionalBox + packetLoss} << QStringList{rfOffReopened} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 10000;
+    // The board never comes back: one try, then the status that says RF off was not written.
+    QTest::newRow("board gone for good, then SIGTERM: RF off not written, its own status, in time")
+        << rfOn << QStringList{"unplug", "wait 500", "signal TERM"} << QStringList{optionalBox + packetLoss}
+        << QStringList{"RF off at exit: no board port could be opened, RF off was not written"}
+        << QStringList() << QStringList{messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS << 5000;
+    // A slow board in TCP remote mode: the leave's reset and restore outlast the teardown's bound, so
+    // their last requests are only written; no reply is judged then (no "Hardware not recognized!").
+    QTest::newRow("SIGTERM in TCP remote mode with a board at 900 ms per reply: status 0")
+        << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"latency 900", "signal TERM"}
+        << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
+        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0
+        << 16000;
 }
 
 void TestFaultsExit::program_end_switches_rf_off()
 {
     runBoardScenario();
+}
+
+// A remote client (TCP, or the far end of the USB cable) floods requests while SIGTERM comes: the
+// teardown stops the relay before its RF-off, so the board gets the RF-off as a whole line after the
+// client's last line, within a second (before a service manager's SIGKILL could come), and nothing
+// discards it.
+void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line_data()
+{
+    QTest::addColumn<int>("mode"); // configured remote command mode: 1 USB, 2 TCP
+    QTest::newRow("TCP") << 2;
+    QTest::newRow("USB") << 1;
+}
+
+void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line()
+{
+    QFETCH(int, mode);
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    PseudoTerminal cable;
+    QVERIFY(cable.isOpen());
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    if (mode == 1)
+        remoteConfig += "input_port = " + cable.slavePath() + "\n";
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+
+    QTcpSocket client;
+    QDeadlineTimer connecting(10000);
+    while (mode == 2 && client.state() != QAbstractSocket::ConnectedState && !connecting.hasExpired()) {
+        client.connectToHost(QStringLiteral("127.0.0.1"), 9001);
+        if (!client.waitForConnected(1000)) {
+            client.abort();
+            QTest::qWait(200);
+        }
+    }
+    QVERIFY(mode != 2 || client.state() == QAbstractSocket::ConnectedState);
+
+    const QByteArray clientLine = "$PWRDS,1,3\n";
+    const auto flood = [&] {
+        if (mode == 1) {
+            cable.write(clientLine.repeated(64), 0);
+            cable.readAvailable(5);
+            return;
+        }
+        if (client.state() == QAbstractSocket::ConnectedState && client.bytesToWrite() < 4096)
+            client.write(clientLine.repeated(64));
+        client.waitForBytesWritten(5);
+        client.readAll();
+    };
+    const auto clientLinesReceived = [&] {
+        int count = 0;
+        for (const QByteArray &line : board.requestLines())
+            count += line == clientLine;
+        return count;
+    };
+    QDeadlineTimer flooding(10000);
+    while (clientLinesReceived() < 200 && !flooding.hasExpired())
+        flood();
+    QVERIFY2(clientLinesReceived() >= 200, "the flood did not reach the board");
+
+    const int before = board.requestLines().size();
+    const QByteArray rfOff = "$ECS,1,0\n";
+    const auto rfOffAt = [&]() -> int {
+        const QList<QByteArray> lines = board.requestLines();
+        for (int i = before; i < lines.size(); ++i)
+            if (lines[i] == rfOff)
+                return i;
+        return -1;
+    };
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+    qint64 rfOffAfterMs = -1;
+    QDeadlineTimer ending(16000);
+    while (run.running() && !ending.hasExpired()) {
+        flood();
+        if (rfOffAfterMs < 0 && rfOffAt() >= 0)
+            rfOffAfterMs = sinceSignal.elapsed();
+        run.waitForExit(1);
+    }
+    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
+    QCOMPARE(run.exitCode(), 0);
+
+    const int at = rfOffAt();
+    QVERIFY2(at >= 0, qPrintable(run.output().right(3000)));
+    QVERIFY2(rfOffAfterMs >= 0 && rfOffAfterMs < 1000, qPrintable(QString::number(rfOffAfterMs)));
+    const QList<QByteArray> lines = board.requestLines();
+    for (int i = at + 1; i < lines.size(); ++i)
+        QVERIFY2(
+            lines[i] != clientLine,
+            qPrintable(
+                QStringLiteral("client line %1 after RF off; requests from it: %2\n--- console:\n%3")
+                    .arg(i - at)
+                    .arg(QString::fromUtf8(lines.mid(at, i - at + 3).join("|")), run.output().right(6000))));
 }
 
 QTEST_MAIN(TestFaultsExit)

@@ -112,7 +112,8 @@ private slots:
     void reopening_searches_for_the_board_after_any_port_error();
 
     void teardown_gives_up_RF_off_after_its_bound();
-    void teardown_with_the_port_closed_sends_nothing();
+    void teardown_with_the_port_closed_opens_it_once_for_RF_off_data();
+    void teardown_with_the_port_closed_opens_it_once_for_RF_off();
 
 private:
     // A fresh window for the case, with its own fake board.
@@ -804,13 +805,26 @@ void TestStartupWindow::teardown_gives_up_RF_off_after_its_bound()
     QCOMPARE(bw->board->requests("ECG").size(), 11);
 }
 
-void TestStartupWindow::teardown_with_the_port_closed_sends_nothing()
+void TestStartupWindow::teardown_with_the_port_closed_opens_it_once_for_RF_off_data()
 {
+    QTest::addColumn<QString>(
+        "lastKnownPort"); // the closed port's name when the window goes; empty: as it was
+    QTest::newRow("under its last known name") << QString();
+    // The board came back under another name: the board search (the configured port) finds it.
+    QTest::newRow("last known name gone, the board search finds it") << QStringLiteral("/nonexistent/board");
+}
+
+void TestStartupWindow::teardown_with_the_port_closed_opens_it_once_for_RF_off()
+{
+    QFETCH(QString, lastKnownPort);
     QVERIFY(startWindow(""));
     bw->window->SG_port.close();
+    if (!lastKnownPort.isEmpty())
+        bw->window->SG_port.setPortName(lastKnownPort);
     bw->board->clearRequests();
     bw->destroyWindow();
-    QCOMPARE(bw->board->requests(), QStringList());
+    // Behind a line end (the empty request), unanswered, and nothing else.
+    QCOMPARE(bw->board->requests(), (QStringList{"", "$ECS,1,0"}));
 }
 
 QTEST_MAIN(TestStartupWindow)
