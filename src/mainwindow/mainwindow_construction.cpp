@@ -280,7 +280,10 @@ void MainWindow::stop_board_traffic_for_exit()
         server->blockSignals(true);
     for (QTcpSocket *socket : findChildren<QTcpSocket *>())
         socket->blockSignals(true);
-    if (SG_port.isOpen())
+    // In remote command mode a client's line may be partly on the wire: RF off goes behind a line end.
+    if (SG_port.isOpen() && remote_command_mode > 0)
+        serial_setRF_off_behind_line_end(SG_port, channel_select, SG_WRITE_WAIT_MS);
+    else if (SG_port.isOpen())
         serial_setRF_off_unanswered(SG_port, channel_select);
     else
         serial_setRF_off_through_closed_port(SG_port, channel_select);
