@@ -4,12 +4,11 @@
 
 #include "faultsupport.h"
 #include "programrun.h"
-#include "pseudoterminal.h"
+#include "remoteside.h"
 #include "terminate.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -162,38 +161,23 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
     QFETCH(int, mode);
     SimulatorProcess board;
     QVERIFY(board.start());
-    PseudoTerminal cable;
-    QVERIFY(cable.isOpen());
+    if (mode == 2) {
+        const QString taken = tcpPortTaken();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken));
+    }
     QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    if (mode == 1)
-        remoteConfig += "input_port = " + cable.slavePath() + "\n";
+    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
     QVERIFY(run.start());
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
 
-    QTcpSocket client;
-    QDeadlineTimer connecting(10000);
-    while (mode == 2 && client.state() != QAbstractSocket::ConnectedState && !connecting.hasExpired()) {
-        client.connectToHost(QStringLiteral("127.0.0.1"), 9001);
-        if (!client.waitForConnected(1000)) {
-            client.abort();
-            QTest::qWait(200);
-        }
-    }
-    QVERIFY(mode != 2 || client.state() == QAbstractSocket::ConnectedState);
-
+    // The replies are taken too, so the relay is never held back by a remote that does not read.
     const QByteArray clientLine = "$PWRDS,1,3\n";
     const auto flood = [&] {
-        if (mode == 1) {
-            cable.write(clientLine.repeated(64), 0);
-            cable.readAvailable(5);
-            return;
-        }
-        if (client.state() == QAbstractSocket::ConnectedState && client.bytesToWrite() < 4096)
-            client.write(clientLine.repeated(64));
-        client.waitForBytesWritten(5);
-        client.readAll();
+        remote->pushWithoutReading(clientLine.repeated(64));
+        remote->received();
     };
     const auto clientLinesReceived = [&] {
         int count = 0;

@@ -8,6 +8,7 @@
 #include "faultsupport.h"
 #include "programrun.h"
 #include "pseudoterminal.h"
+#include "remoteside.h"
 #include "simulator.h"
 #include "tcpport.h"
 
@@ -76,68 +77,6 @@ double cpuShare(qint64 pid)
     return (cpuSeconds(pid) - before) / (window.elapsed() / 1000.0);
 }
 
-// The remote side of either kind: sends text, collects what comes back, vanishes.
-class RemoteSide
-{
-public:
-    virtual ~RemoteSide() = default;
-    virtual bool connectTo() = 0;
-    virtual void send(const QByteArray &bytes) = 0;
-    virtual QByteArray received() = 0;
-    virtual void vanish() = 0;
-    // Writes what the way to the program takes now, without reading anything back.
-    virtual void pushWithoutReading(const QByteArray &bytes) = 0;
-};
-
-class UsbRemote : public RemoteSide
-{
-public:
-    bool connectTo() override { return cable.isOpen(); }
-    void send(const QByteArray &bytes) override { cable.write(bytes); }
-    QByteArray received() override { return cable.readAvailable(); }
-    void vanish() override { cable.hangUp(); }
-    // Pushes without waiting for room: a remote that floods.
-    void pushWithoutReading(const QByteArray &bytes) override { cable.write(bytes, 0); }
-    // The far end of the remote USB cable; hanging it up is pulling the cable.
-    PseudoTerminal cable;
-};
-
-class TcpRemote : public RemoteSide
-{
-public:
-    bool connectTo() override
-    {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            socket.connectToHost(QStringLiteral("127.0.0.1"), tcpRemotePort);
-            if (socket.waitForConnected(1000))
-                return true;
-            socket.abort();
-            QTest::qWait(200);
-        }
-        return false;
-    }
-    void send(const QByteArray &bytes) override
-    {
-        socket.write(bytes);
-        socket.waitForBytesWritten(1000);
-    }
-    QByteArray received() override
-    {
-        socket.waitForReadyRead(50);
-        return socket.readAll();
-    }
-    void vanish() override { socket.abort(); }
-    void pushWithoutReading(const QByteArray &bytes) override
-    {
-        if (socket.bytesToWrite() < bytes.size() * 4)
-            socket.write(bytes);
-        socket.waitForBytesWritten(5);
-    }
-    static constexpr quint16 tcpRemotePort = remoteTcpPort;
-    QTcpSocket socket;
-};
-
 // Sends a request until a whole reply comes back (the remote mode may still be starting); the reply.
 QByteArray askThrough(RemoteSide &remote, const QByteArray &request, int timeoutMs)
 {
@@ -156,16 +95,6 @@ QByteArray askThrough(RemoteSide &remote, const QByteArray &request, int timeout
     return reply;
 }
 
-// The remote side of a mode (1 USB, 2 TCP), with the configuration lines that name it appended.
-std::unique_ptr<RemoteSide> makeRemote(int mode, QString &remoteConfig)
-{
-    if (mode != 1)
-        return std::make_unique<TcpRemote>();
-    auto usb = std::make_unique<UsbRemote>();
-    if (usb->cable.isOpen())
-        remoteConfig += "input_port = " + usb->cable.slavePath() + "\n";
-    return usb;
-}
 // Half a power command ("-15" cut after "-1"), and the console line that says it was discarded.
 const QByteArray halfCommand = "$PWRDS,1,-1";
 const QString halfCommandDiscarded =
@@ -429,7 +358,7 @@ void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_ser
     std::vector<std::unique_ptr<QTcpSocket>> crowd;
     for (int i = 0; i < clients; ++i) {
         crowd.push_back(std::make_unique<QTcpSocket>());
-        crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), TcpRemote::tcpRemotePort);
+        crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), remoteTcpPort);
     }
     QTest::qWait(3000);
     const double share = cpuShare(pid);
