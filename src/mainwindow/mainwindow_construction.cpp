@@ -37,7 +37,7 @@ constexpr int teardown_bound_ms = 3000;
 constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
 // In remote command mode the teardown's RF-off waits this long for what the relay had queued in front
 // of it (at most the relay's hold, about 0.4 s at 115200 baud) to go out, before the leave closes the
-// port; left to the implementer, chosen so the RF-off is on the wire within a second.
+// port; our choice, so that the RF-off is on the wire within a second.
 constexpr int teardown_rf_off_out_wait_ms = 1000;
 
 // Visibility and enabled state both follow the configuration switch.

@@ -43,6 +43,14 @@ void updateCwButton(MainWindow &w)
         w.ui->pushButton_CW_enable_1->setChecked(cw);
 }
 
+// The three DLL lock labels show while the DLL is on.
+void showDllLockLabels(MainWindow &w)
+{
+    w.ui->label_DLL_frequency_lock_1->setVisible(w.settings.DLL_enabled);
+    w.ui->label_DLL_frequency_lock_2->setVisible(w.settings.DLL_enabled);
+    w.ui->label_DLL_frequency_lock_3->setVisible(w.settings.DLL_enabled);
+}
+
 void showAmplifierState(QPushButton *button, bool on)
 {
     button->setText(on ? amplifier_on_text : amplifier_off_text);
@@ -80,9 +88,7 @@ void MainWindow::DLL_mode_enable(bool state)
     // As for ALL: a refusal's read-back overrides the requested state.
     settings.DLL_enabled = state;
     serial_parser(serial_setDLL_enable(SG_port, channel_select, state));
-    ui->label_DLL_frequency_lock_1->setVisible(settings.DLL_enabled);
-    ui->label_DLL_frequency_lock_2->setVisible(settings.DLL_enabled);
-    ui->label_DLL_frequency_lock_3->setVisible(settings.DLL_enabled);
+    showDllLockLabels(*this);
     // One connection is enough: enabling DLL while it is already connected adds no second one.
     if (settings.DLL_enabled)
         connect(readings_timer, &QTimer::timeout, this, &MainWindow::DLL_frequency_indication,
@@ -95,9 +101,7 @@ void MainWindow::showModeState()
     // setChecked emits toggled, never clicked, so no tap slot runs.
     ui->pushButton_DLL_enable_1->setChecked(settings.DLL_enabled);
     show_DLL_settings(settings.DLL_enabled);
-    ui->label_DLL_frequency_lock_1->setVisible(settings.DLL_enabled);
-    ui->label_DLL_frequency_lock_2->setVisible(settings.DLL_enabled);
-    ui->label_DLL_frequency_lock_3->setVisible(settings.DLL_enabled);
+    showDllLockLabels(*this);
     // Without the ALL menu the controller never switches ALL; its button stays as the taps leave it.
     if (config->get_menu_ALL_enabled()) {
         ui->pushButton_ALL_enable_1->setChecked(settings.ALL_enabled);
