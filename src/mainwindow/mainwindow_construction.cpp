@@ -35,10 +35,12 @@ constexpr int teardown_bound_ms = 3000;
 // reopened and the wait for a quiet board) before its reset and restore, so it gets them on top: the
 // teardown then still ends within about 8 s, with RF already off.
 constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
-// In remote command mode the teardown's RF-off waits this long for what the relay had queued in front
-// of it (at most the relay's hold, about 0.4 s at 115200 baud) to go out, before the leave closes the
-// port; our choice, so that the RF-off is on the wire within a second.
-constexpr int teardown_rf_off_out_wait_ms = 1000;
+// In remote command mode the teardown's RF-off waits up to this long for what the relay had queued in
+// front of it (at most the relay's hold, about 0.4 s at 115200 baud, far less on a board that keeps
+// up) to go out, before the leave closes the port, whose close would discard it. A board that reads
+// slowly must still get it, so the wait may take the teardown's whole bound (our choice); the leave's
+// later exchanges are then only written, and the teardown still ends within about 8 s.
+constexpr int teardown_rf_off_out_wait_ms = teardown_bound_ms;
 
 // Visibility and enabled state both follow the configuration switch.
 void applySwitch(QWidget *widget, bool on)

@@ -9,6 +9,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -173,11 +174,13 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
     QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
 
-    // The replies are taken too, so the relay is never held back by a remote that does not read.
+    // The replies are taken too, so the relay is never held back by a remote that does not read. A
+    // short pause between pushes keeps this loop from taking the CPU the program and sgsim need.
     const QByteArray clientLine = "$PWRDS,1,3\n";
     const auto flood = [&] {
         remote->pushWithoutReading(clientLine.repeated(64));
         remote->received();
+        QThread::msleep(5);
     };
     const auto clientLinesReceived = [&] {
         int count = 0;
