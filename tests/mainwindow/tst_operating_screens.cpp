@@ -143,10 +143,10 @@ void OperatingScreensTest::rf_button_before_and_after_a_board_reset()
     QVERIFY(before.pixel(face) != after.pixel(face));
 }
 
-// DLL configured on, the operator switches ALL on (DLL goes off), then the board resets by itself and
-// comes back with every mode off: the first reset's restore already sends the configured DLL again,
-// and the DLL button turns from its unchecked face to its checked one, ALL the other way, and the lock
-// labels show.
+// DLL configured on, then the board resets by itself and comes back with every mode off: the first
+// reset's restore already sends the configured DLL again, so the DLL and CW buttons show the faces they
+// had before the reset, and the lock labels show. A CW tap afterwards turns both faces over, so the
+// faces compared are the ones that tell DLL on from off.
 void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
 {
     SimWindow sw(SimWindow::Base::Operating);
@@ -154,10 +154,8 @@ void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
     MainWindow &window = *sw.window;
     Ui::MainWindow *ui = window.ui;
     QPushButton *dll = ui->pushButton_DLL_enable_1;
-    QPushButton *all = ui->pushButton_ALL_enable_1;
-    QVERIFY(dll->isChecked() && !all->isChecked());
-    sw.tap(all);
-    QVERIFY(!dll->isChecked() && all->isChecked() && !ui->label_DLL_frequency_lock_1->isVisible());
+    QPushButton *cw = ui->pushButton_CW_enable_1;
+    QVERIFY(dll->isChecked() && !cw->isChecked() && ui->label_DLL_frequency_lock_1->isVisible());
     QTest::qWait(300);
     const QImage before = shot(window, "mode_buttons_before_board_reset.png");
 
@@ -165,18 +163,25 @@ void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
     QVERIFY(sw.control("reset"));
     QVERIFY(waitUntil([&] { return ui->label_notification->text() == "A reset has occured"; }, 10000));
     QVERIFY(sw.requestsSince(mark).contains("$DLES,1,1"));
-    QVERIFY(dll->isChecked() && !all->isChecked() && !ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(dll->isChecked() && !cw->isChecked());
     QVERIFY(ui->label_DLL_frequency_lock_1->isVisible() && ui->label_DLL_frequency_lock_2->isVisible());
     QTest::qWait(300);
     const QImage after = shot(window, "mode_buttons_after_board_reset.png");
-    qInfo().noquote() << "Mode buttons before and after the board reset:"
-                      << shotPath("mode_buttons_before_board_reset.png")
-                      << shotPath("mode_buttons_after_board_reset.png");
 
-    QVERIFY(looksDrawn(before) && looksDrawn(after));
-    for (QPushButton *button : {dll, all}) {
+    sw.tap(cw);
+    QVERIFY(!dll->isChecked() && cw->isChecked());
+    QTest::qWait(300);
+    const QImage cwTapped = shot(window, "mode_buttons_after_cw_tap.png");
+    qInfo().noquote() << "Mode buttons before and after the board reset, and after a CW tap:"
+                      << shotPath("mode_buttons_before_board_reset.png")
+                      << shotPath("mode_buttons_after_board_reset.png")
+                      << shotPath("mode_buttons_after_cw_tap.png");
+
+    QVERIFY(looksDrawn(before) && looksDrawn(after) && looksDrawn(cwTapped));
+    for (QPushButton *button : {dll, cw}) {
         const QPoint face = button->mapTo(&window, QPoint(button->width() / 8, button->height() / 4));
-        QVERIFY2(before.pixel(face) != after.pixel(face), qPrintable(button->objectName()));
+        QVERIFY2(before.pixel(face) == after.pixel(face), qPrintable(button->objectName()));
+        QVERIFY2(after.pixel(face) != cwTapped.pixel(face), qPrintable(button->objectName()));
     }
 }
 
