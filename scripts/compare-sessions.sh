@@ -13,8 +13,9 @@
 # readings requests (whose count depends on timing) becomes one "<readings>" line; raw-console.txt and
 # raw-requests.log beside them are the same, as recorded (with the board's time stamps).
 #
-# RFC_SESSIONS="tcp reset" records only those sessions. Needs Xvfb and xdotool (the packet-loss box
-# is acknowledged from outside). Listens on TCP port 9001: run it while no test suite or other
+# RFC_SESSIONS="tcp reset" records only those sessions; RFC_SESSION_CONFIG='DLL_enabled = 1\nchain_mode = 1'
+# adds configuration lines to every session's config.txt (backslash escapes as printf %b reads them).
+# Needs Xvfb and xdotool (the packet-loss box is acknowledged from outside). Listens on TCP port 9001: run it while no test suite or other
 # rf-control uses that port.
 set -euo pipefail
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -108,6 +109,7 @@ record_session() { # build, session, out
         echo "HALQ_port_1 = $run/sg"
         echo "fullscreen_enabled = 0"
         [ "$session" = tcp ] && echo "remote_command_mode = 2"
+        [ -n "${RFC_SESSION_CONFIG:-}" ] && printf '%b\n' "$RFC_SESSION_CONFIG"
         true
     } >"$run/config.txt"
     DISPLAY=":$display_number" QT_QPA_PLATFORM=xcb FONTCONFIG_FILE="$top/resources/rf-control-fonts.conf" \

@@ -249,6 +249,10 @@ public:
     void startup_sequence();
     void safe_reset();
     void reset_restore();
+    // A board reset was seen (the status word, or the program's own reset): the mode members the
+    // restore compares with the configuration (ALL, DLL, clock source, PWM trigger mode) take the
+    // board's power-on state, and the buttons show it.
+    void takePowerOnModes();
     void sync_to_config();
     void handle_SG_type();
     void handle_config_targets();
@@ -260,7 +264,8 @@ public:
     // Starts or stops readings_timer as the readings rule says for this occasion.
     void apply_readings_rule(ReadingsOccasion occasion);
     // The RF button shows RF_enabled (checked and "RF is ON", or unchecked and "RF is OFF") without a
-    // clicked signal. Called wherever RF_enabled changes: a tap, a switch by the restore, a read-back.
+    // clicked signal, painted at once (a board exchange that follows blocks the event loop). Called
+    // wherever RF_enabled changes: a tap, a switch by the restore, a read-back.
     void showRfState();
     // The RF button's texts for the two states.
     static constexpr const char *RF_on_text = "RF is ON";

@@ -43,12 +43,18 @@ void updateCwButton(MainWindow &w)
         w.ui->pushButton_CW_enable_1->setChecked(cw);
 }
 
-// The three DLL lock labels show while the DLL is on.
+// The three DLL lock labels show while the DLL is on, however it came on (a tap, the restore, a
+// read-back), and wherever they show, the frequency indication runs on the readings timer, so they
+// show a live value. One connection is enough: showing them again adds no second one. The indication
+// disconnects itself at its first tick after the DLL is off.
 void showDllLockLabels(MainWindow &w)
 {
     w.ui->label_DLL_frequency_lock_1->setVisible(w.settings.DLL_enabled);
     w.ui->label_DLL_frequency_lock_2->setVisible(w.settings.DLL_enabled);
     w.ui->label_DLL_frequency_lock_3->setVisible(w.settings.DLL_enabled);
+    if (w.settings.DLL_enabled)
+        QObject::connect(w.readings_timer, &QTimer::timeout, &w, &MainWindow::DLL_frequency_indication,
+                         Qt::UniqueConnection);
 }
 
 void showAmplifierState(QPushButton *button, bool on)
@@ -62,11 +68,18 @@ void showAmplifierState(QPushButton *button, bool on)
 void MainWindow::PWM_mode_enable(bool state)
 {
     show_PWM_settings(state);
-    serial_parser(serial_setPWM_enable(SG_port, channel_select, state, settings.PWM_duty_cycle_value));
+    // As for ALL and DLL: the flag follows the tap before the exchange, so that a refusal's duty-cycle
+    // read-back has the last word.
     settings.PWM_enabled = state;
+    serial_parser(serial_setPWM_enable(SG_port, channel_select, state, settings.PWM_duty_cycle_value));
     settings.AIS_modulation_source =
         settings.ALL_enabled ? modulation_source_attenuation : modulation_source_magnitude;
     Analog_input_mode_enable(settings.power_control_mode, settings.AIS_modulation_source);
+    // The PWM button, its settings and CW show the flag as the exchange left it (setChecked emits
+    // toggled, never clicked): after a refusal exactly one of PWM and CW is checked, the one the board
+    // reports.
+    ui->pushButton_PWM_enable_1->setChecked(settings.PWM_enabled);
+    show_PWM_settings(settings.PWM_enabled);
     updateCwButton(*this);
 }
 
@@ -89,10 +102,6 @@ void MainWindow::DLL_mode_enable(bool state)
     settings.DLL_enabled = state;
     serial_parser(serial_setDLL_enable(SG_port, channel_select, state));
     showDllLockLabels(*this);
-    // One connection is enough: enabling DLL while it is already connected adds no second one.
-    if (settings.DLL_enabled)
-        connect(readings_timer, &QTimer::timeout, this, &MainWindow::DLL_frequency_indication,
-                Qt::UniqueConnection);
     updateCwButton(*this);
 }
 

@@ -63,9 +63,10 @@ void drawPowerReadings(MainWindow &w)
 
 void MainWindow::on_pushButton_RF_enable_1_clicked()
 {
-    // A tap has already toggled the button's face. While the outcome is open (a late reply opens the
-    // packet-loss box, whose event loop paints the window) the button shows the state held before the
-    // tap, face and text alike; it shows the new state once the reply settles it.
+    // A tap has already toggled the button and painted its new face. While the outcome is open (the
+    // exchange blocks, and a late reply opens the packet-loss box only after its first wait) the button
+    // shows the state held before the tap, face and text alike, painted at once; it shows the new
+    // state once the reply settles it.
     showRfState();
     // The controller's belief is inverted; the button's checked state is not consulted (it shows the
     // belief, so the tap does what the button showed).
@@ -85,6 +86,9 @@ void MainWindow::showRfState()
     // setChecked emits toggled, never clicked, so the tap slot above does not run.
     ui->pushButton_RF_enable_1->setChecked(settings.RF_enabled);
     ui->pushButton_RF_enable_1->setText(settings.RF_enabled ? RF_on_text : RF_off_text);
+    // Painted now, not at the next pass of the event loop: a board exchange that follows blocks it, and
+    // the screen would keep the face of the tap meanwhile.
+    ui->pushButton_RF_enable_1->repaint();
 }
 
 void MainWindow::apply_readings_rule(ReadingsOccasion occasion)
@@ -198,6 +202,7 @@ void MainWindow::SG_error_handler(uint32_t *error)
 
 void MainWindow::SG_reset_handler()
 {
+    takePowerOnModes();
     reset_restore();
     show_notification("A reset has occured", default_notification_time);
 }

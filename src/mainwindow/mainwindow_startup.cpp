@@ -65,6 +65,9 @@ void MainWindow::safe_reset()
             terminateProgram(-1);
     }
 
+    // The board is at its power-on state from here; the restore compares the configuration with it.
+    takePowerOnModes();
+
     SG_port.close();
     if (!port_open(&SG_port))
         return;
@@ -84,6 +87,22 @@ void MainWindow::safe_reset()
     }
 
     apply_readings_rule(ReadingsOccasion::reset_done);
+}
+
+void MainWindow::takePowerOnModes()
+{
+    // Our choice: the members take the board's power-on state when the reset is seen, instead of being
+    // read back before the comparison. The start-up's first restore compares with the same values
+    // (the members' start values), so it sends what it always did; a restore after a later reset
+    // sends every configured mode, since the members no longer hold what the board had before it.
+    const BoardSettings power_on;
+    settings.ALL_enabled = power_on.ALL_enabled;
+    settings.DLL_enabled = power_on.DLL_enabled;
+    settings.clock_source = power_on.clock_source;
+    // No trigger mode is assumed for a board that just reset, so the restore sends the configured one.
+    settings.PWM_trigger_mode = power_on.PWM_trigger_mode;
+    showModeState();
+    showClockSource();
 }
 
 void MainWindow::reset_restore()

@@ -291,48 +291,66 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state_data()
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("control"); // what sgsim is told
     QTest::addColumn<QString>("tap");     // the operator's tap that is refused; empty: the board resets
-    QTest::addColumn<bool>("dll");        // the state the board reports, which the screen must show
+    QTest::addColumn<QStringList>("restoreSends"); // a reset: the restore's mode and clock-source requests
+    QTest::addColumn<bool>("dll");                 // the state the board reports, which the screen must show
     QTest::addColumn<bool>("all");
+    QTest::addColumn<bool>("pwm");
     QTest::addColumn<bool>("cw");
     QTest::addColumn<QString>("chainMode"); // the checked chain-mode button
 
-    // A reset clears every setting on the board; the restore finds the configured mode equal to the
-    // controller's stale flag and sends nothing for it, and the read-back then finds it off.
+    // A reset clears every setting on the board; the first reset's restore already sends each
+    // configured mode again (the other loop off first), and the read-back finds it on.
     const QString standalone = "pushButton_clock_source_standalone_1";
-    QTest::newRow("DLL configured on, board reset") << tickingConfig + "DLL_enabled = 1\n"
-                                                    << "reset"
-                                                    << "" << false << false << true << standalone;
-    QTest::newRow("ALL configured on, board reset") << tickingConfig + "ALL_enabled = 1\n"
-                                                    << "reset"
-                                                    << "" << false << false << true << standalone;
-    QTest::newRow("clock source master, board reset") << tickingConfig + "chain_mode = 1\n"
-                                                      << "reset"
-                                                      << "" << false << false << true << standalone;
+    QTest::newRow("DLL and the master clock source configured, board reset")
+        << tickingConfig + "DLL_enabled = 1\nchain_mode = 1\n"
+        << "reset"
+        << "" << QStringList{"$CSS,1,1", "$ALES,1,0", "$DLES,1,1"} << true << false << false << false
+        << "pushButton_clock_source_master_1";
+    QTest::newRow("ALL configured on, board reset")
+        << tickingConfig + "ALL_enabled = 1\n"
+        << "reset"
+        << "" << QStringList{"$DLES,1,0", "$ALES,1,1"} << false << true << false << false << standalone;
+    QTest::newRow("clock source slave inline, board reset")
+        << tickingConfig + "chain_mode = 3\n"
+        << "reset"
+        << "" << QStringList{"$CSS,1,3"} << false << false << false << true
+        << "pushButton_clock_source_slave_inline_1";
     QTest::newRow("refused DLL switch-on")
         << quietConfig << "err DLES"
-        << "pushButton_DLL_enable_1" << false << false << true << standalone;
+        << "pushButton_DLL_enable_1" << QStringList() << false << false << false << true << standalone;
     QTest::newRow("refused ALL switch-on")
         << quietConfig << "err ALES"
-        << "pushButton_ALL_enable_1" << false << false << true << standalone;
+        << "pushButton_ALL_enable_1" << QStringList() << false << false << false << true << standalone;
     QTest::newRow("refused DLL switch-off by CW, DLL still on")
         << quietConfig + "DLL_enabled = 1\n"
         << "err DLES"
-        << "pushButton_CW_enable_1" << true << false << false << standalone;
-    QTest::newRow("refused clock source")
-        << quietConfig << "err CSS"
-        << "pushButton_clock_source_master_1" << false << false << true << standalone;
+        << "pushButton_CW_enable_1" << QStringList() << true << false << false << false << standalone;
+    QTest::newRow("refused clock source") << quietConfig << "err CSS"
+                                          << "pushButton_clock_source_master_1" << QStringList() << false
+                                          << false << false << true << standalone;
+    // Both bound slots send the duty cycle: the first is refused and its read-back switches PWM off,
+    // the second gets through, so the board runs PWM at the end.
+    QTest::newRow("refused PWM switch-on, the second slot's request accepted")
+        << quietConfig << "err DCS"
+        << "pushButton_PWM_enable_1" << QStringList() << false << false << true << false << standalone;
+    QTest::newRow("refused PWM switch-on, every duty-cycle request refused")
+        << quietConfig << "err DCS 4"
+        << "pushButton_PWM_enable_1" << QStringList() << false << false << false << true << standalone;
 }
 
 // Whatever left the mode flags as the board reports them (the restore after a board reset, a refused
-// request's read-back), the DLL, ALL and CW buttons, the DLL lock labels and settings, the ALL settings
-// and the chain-mode buttons show them, and the controller holds them.
+// request's read-back), the DLL, ALL, PWM and CW buttons, the DLL lock labels and settings, the ALL
+// and PWM settings and the chain-mode buttons show them, and the controller holds them. Where the lock
+// labels show, the frequency indication runs and keeps them live.
 void OperatingModesTest::mode_buttons_show_the_read_back_state()
 {
     QFETCH(QString, config);
     QFETCH(QString, control);
     QFETCH(QString, tap);
+    QFETCH(QStringList, restoreSends);
     QFETCH(bool, dll);
     QFETCH(bool, all);
+    QFETCH(bool, pwm);
     QFETCH(bool, cw);
     QFETCH(QString, chainMode);
     SimWindow sw(SimWindow::Base::Operating);
@@ -344,8 +362,7 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state()
     QVERIFY(sw.control(control));
     if (tap.isEmpty()) {
         QVERIFY(waitUntil([&] { return ui->label_notification->text() == "A reset has occured"; }, 10000));
-        // The restore keeps its comparison: no mode or clock-source request for the stale flags.
-        QCOMPARE(sw.requestsSince(mark, {"DLES", "ALES", "CSS"}), QStringList());
+        QCOMPARE(sw.requestsSince(mark, {"DLES", "ALES", "CSS"}), restoreSends);
     } else {
         sw.tap(sw.button(tap));
         QVERIFY(sw.boxes.sawTitle("Communication Error"));
@@ -353,16 +370,26 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state()
 
     QCOMPARE(w.settings.DLL_enabled, dll);
     QCOMPARE(w.settings.ALL_enabled, all);
+    QCOMPARE(w.settings.PWM_enabled, pwm);
     QCOMPARE(ui->pushButton_DLL_enable_1->isChecked(), dll);
     QCOMPARE(ui->pushButton_ALL_enable_1->isChecked(), all);
+    QCOMPARE(ui->pushButton_PWM_enable_1->isChecked(), pwm);
     QCOMPARE(ui->pushButton_CW_enable_1->isChecked(), cw);
     for (QLabel *lock :
          {ui->label_DLL_frequency_lock_1, ui->label_DLL_frequency_lock_2, ui->label_DLL_frequency_lock_3})
         QCOMPARE(lock->isHidden(), !dll);
     QCOMPARE(ui->pushButton_DLL_threshold_1->isHidden(), !dll);
     QCOMPARE(ui->pushButton_ALL_threshold_1->isHidden(), !all);
+    QCOMPARE(ui->pushButton_PWM_duty_cycle_1->isHidden(), !pwm);
     for (const QString &name : chainModeButtons)
         QVERIFY2(sw.button(name)->isChecked() == (name == chainMode), qPrintable(name));
+
+    if (dll) {
+        if (!w.readings_timer->isActive())
+            w.readings_timer->start(100);
+        QVERIFY(sw.control("reply FCG $FCG,1,2441.250000\\r\\n"));
+        QVERIFY(waitUntil([&] { return ui->label_DLL_frequency_lock_2->text() == "2441.25"; }, 5000));
+    }
 }
 
 QTEST_MAIN(OperatingModesTest)

@@ -1,7 +1,9 @@
 // Screenshots of the running program against sgsim, with the style sheet and logo installed beside it:
 // the main page while RF is on and readings arrive, the keypad open on the frequency, and the RF button
-// and the mode buttons before and after the board resets by itself. The images
+// and the mode buttons before and after the board resets by itself; and, against a fake board that
+// answers late, the RF button as the screen shows it before the packet-loss box opens. The images
 // are written to the test's folder for a person to look at; the checks make sure they show the state.
+#include "boardwindow.h"
 #include "simwindow.h"
 
 #include "mainwindow.h"
@@ -9,9 +11,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -47,15 +53,28 @@ QImage shot(MainWindow &window, const QString &name)
 }
 
 // The window's themed main page at its size, with RF and readings as the given configuration runs them.
-bool showThemed(SimWindow &sw, const QString &config)
+template <typename Harness> bool showThemed(Harness &harness, const QString &config)
 {
     installBeside("theme.css");
     installBeside("logo.png");
-    if (!sw.start(config))
+    if (!harness.start(config))
         return false;
-    sw.window->resize(800, 480);
-    sw.window->show();
-    return QTest::qWaitForWindowExposed(sw.window.get());
+    harness.window->resize(800, 480);
+    harness.window->show();
+    return QTest::qWaitForWindowExposed(harness.window.get());
+}
+
+// What the screen holds of the window: what was last painted, not a fresh rendering as grab() makes.
+// Safe from another thread while the window's thread blocks in a board exchange.
+QImage onScreen(WId window)
+{
+    return QGuiApplication::primaryScreen()->grabWindow(window).toImage();
+}
+
+// A tap as the touch screen gives it: press and release, with the paints the button makes itself.
+void touch(QPushButton *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 } // namespace
@@ -67,6 +86,8 @@ private slots:
     void main_page_with_rf_on_and_keypad_on_the_frequency();
     void rf_button_before_and_after_a_board_reset();
     void mode_buttons_before_and_after_a_board_reset();
+    void rf_button_before_the_late_reply_box_data();
+    void rf_button_before_the_late_reply_box();
 };
 
 void OperatingScreensTest::main_page_with_rf_on_and_keypad_on_the_frequency()
@@ -122,9 +143,10 @@ void OperatingScreensTest::rf_button_before_and_after_a_board_reset()
     QVERIFY(before.pixel(face) != after.pixel(face));
 }
 
-// DLL configured on, then the board resets by itself and comes back with DLL off: the restore sends no
-// DLL request (the configuration and the controller agree), and the read-back turns the DLL button
-// from its checked face to its unchecked one, CW the other way, and hides the lock labels.
+// DLL configured on, then the board resets by itself and comes back with every mode off: the first
+// reset's restore already sends the configured DLL again, so the DLL and CW buttons show the faces they
+// had before the reset, and the lock labels show. A CW tap afterwards turns both faces over, so the
+// faces compared are the ones that tell DLL on from off.
 void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
 {
     SimWindow sw(SimWindow::Base::Operating);
@@ -137,21 +159,93 @@ void OperatingScreensTest::mode_buttons_before_and_after_a_board_reset()
     QTest::qWait(300);
     const QImage before = shot(window, "mode_buttons_before_board_reset.png");
 
+    const int mark = sw.requestCount();
     QVERIFY(sw.control("reset"));
     QVERIFY(waitUntil([&] { return ui->label_notification->text() == "A reset has occured"; }, 10000));
-    QVERIFY(!dll->isChecked() && cw->isChecked());
-    QVERIFY(!ui->label_DLL_frequency_lock_1->isVisible() && !ui->label_DLL_frequency_lock_2->isVisible());
+    QVERIFY(sw.requestsSince(mark).contains("$DLES,1,1"));
+    QVERIFY(dll->isChecked() && !cw->isChecked());
+    QVERIFY(ui->label_DLL_frequency_lock_1->isVisible() && ui->label_DLL_frequency_lock_2->isVisible());
     QTest::qWait(300);
     const QImage after = shot(window, "mode_buttons_after_board_reset.png");
-    qInfo().noquote() << "Mode buttons before and after the board reset:"
-                      << shotPath("mode_buttons_before_board_reset.png")
-                      << shotPath("mode_buttons_after_board_reset.png");
 
-    QVERIFY(looksDrawn(before) && looksDrawn(after));
+    sw.tap(cw);
+    QVERIFY(!dll->isChecked() && cw->isChecked());
+    QTest::qWait(300);
+    const QImage cwTapped = shot(window, "mode_buttons_after_cw_tap.png");
+    qInfo().noquote() << "Mode buttons before and after the board reset, and after a CW tap:"
+                      << shotPath("mode_buttons_before_board_reset.png")
+                      << shotPath("mode_buttons_after_board_reset.png")
+                      << shotPath("mode_buttons_after_cw_tap.png");
+
+    QVERIFY(looksDrawn(before) && looksDrawn(after) && looksDrawn(cwTapped));
     for (QPushButton *button : {dll, cw}) {
         const QPoint face = button->mapTo(&window, QPoint(button->width() / 8, button->height() / 4));
-        QVERIFY2(before.pixel(face) != after.pixel(face), qPrintable(button->objectName()));
+        QVERIFY2(before.pixel(face) == after.pixel(face), qPrintable(button->objectName()));
+        QVERIFY2(after.pixel(face) != cwTapped.pixel(face), qPrintable(button->objectName()));
     }
+}
+
+void OperatingScreensTest::rf_button_before_the_late_reply_box_data()
+{
+    QTest::addColumn<bool>("startOn"); // RF on before the tap whose reply is late
+    QTest::newRow("RF off, the RF-on reply late") << false;
+    QTest::newRow("RF on, the RF-off reply late") << true;
+}
+
+// The tap's reply comes 1500 ms late: the program blocks about a second before "Packet Loss Detected!"
+// opens. Taken from the screen when the request reaches the board (the program is blocked then), the RF
+// button shows the state held before the tap, face and text alike, pixel for pixel as it shows that
+// state settled; after the resend's reply it shows the state the board confirmed.
+void OperatingScreensTest::rf_button_before_the_late_reply_box()
+{
+    QFETCH(bool, startOn);
+    BoardWindow bw;
+    QVERIFY(showThemed(bw, QString()));
+    MainWindow &window = *bw.window;
+    QPushButton *rf = window.ui->pushButton_RF_enable_1;
+    const WId wid = window.winId();
+    const QRect face(rf->mapTo(&window, QPoint(0, 0)), rf->size());
+
+    // Each settled face after an operator's tap, so focus and the rest look as after the late one.
+    touch(rf);
+    QTest::qWait(200);
+    const QImage settledOn = onScreen(wid).copy(face);
+    touch(rf);
+    QTest::qWait(200);
+    const QImage settledOff = onScreen(wid).copy(face);
+    if (startOn) {
+        touch(rf);
+        QTest::qWait(200);
+    }
+    QCOMPARE(window.settings.RF_enabled, startOn);
+    QVERIFY(settledOn != settledOff);
+
+    const QString request = startOn ? "$ECS,1,0" : "$ECS,1,1";
+    QMutex shotMutex;
+    QImage beforeBox;
+    bw.board->onRequest([&](const QString &line) {
+        QMutexLocker lock(&shotMutex);
+        if (line == request && beforeBox.isNull())
+            beforeBox = onScreen(wid).copy(face);
+    });
+    bool boxSeen = false;
+    bw.boxes.whileOpen = [&](const ModalBoxAcknowledger::Box &box) {
+        boxSeen = boxSeen || box.title == "Packet Loss Detected!";
+    };
+    bw.board->queueReplyPieces("ECS", {QByteArray(), "$ECS,1,OK\r\n"}, 1500 * 1000);
+    touch(rf);
+    bw.board->onRequest(nullptr);
+    QVERIFY(boxSeen);
+    QCOMPARE(window.settings.RF_enabled, !startOn);
+    QTest::qWait(200);
+    const QImage afterReply = onScreen(wid).copy(face);
+
+    const QString side = startOn ? "rf_on" : "rf_off";
+    beforeBox.save(shotPath("rf_button_before_late_box_" + side + ".png"));
+    afterReply.save(shotPath("rf_button_after_late_reply_" + side + ".png"));
+    QVERIFY(!beforeBox.isNull());
+    QVERIFY2(beforeBox == (startOn ? settledOn : settledOff), "before the box: not the held state");
+    QVERIFY2(afterReply == (startOn ? settledOff : settledOn), "after the reply: not the confirmed state");
 }
 
 QTEST_MAIN(OperatingScreensTest)

@@ -81,6 +81,8 @@ private slots:
     void construction_follows_the_configuration_switches();
     void startup_without_reset_logs_the_warning_and_still_restores();
     void startup_with_reset_resets_the_board_before_the_restore();
+    void startup_without_reset_shows_the_dll_the_board_left_data();
+    void startup_without_reset_shows_the_dll_the_board_left();
     void settings_log_keeps_its_last_100_lines();
     void status_label_shows_the_message_table_none_text_data();
     void status_label_shows_the_message_table_none_text();
@@ -253,6 +255,38 @@ void TestStartupWindow::startup_with_reset_resets_the_board_before_the_restore()
     const QStringList expected = {"$VER,1", "$RST,1", "$PATS,1,0", "$ERRC,1", "$ST,1", "$ERRC,1", "$IDN,1"};
     QCOMPARE(sent.mid(0, expected.size()), expected);
     QVERIFY(!bw->window->ui->settings_plainTextEdit->toPlainText().contains("Reset is disabled"));
+}
+
+void TestStartupWindow::startup_without_reset_shows_the_dll_the_board_left_data()
+{
+    QTest::addColumn<bool>("dllLeftOn"); // what the board reports of its DLL, which the restore keeps
+    QTest::newRow("board left its DLL on") << true;
+    QTest::newRow("board left its DLL off") << false;
+}
+
+// Without the program's reset the restore leaves the board's DLL as it is and reads it back: where the
+// read-back shows the lock labels, the frequency indication runs on the readings ticks and keeps them
+// live; where it does not run, the labels are hidden.
+void TestStartupWindow::startup_without_reset_shows_the_dll_the_board_left()
+{
+    QFETCH(bool, dllLeftOn);
+    QVERIFY(startWindow(
+        "reset_on_startup = 0\ncontinuous_readings_enabled = 1\npolling_rate_data = 100\n",
+        {{"DLEG", dllLeftOn ? "$DLEG,1,1\r\n" : "$DLEG,1,0\r\n"}, {"FCG", "$FCG,1,2441.250000\r\n"}}));
+    MainWindow &w = *bw->window;
+    QCOMPARE(w.settings.DLL_enabled, dllLeftOn);
+    for (QLabel *lock : {w.ui->label_DLL_frequency_lock_1, w.ui->label_DLL_frequency_lock_2,
+                         w.ui->label_DLL_frequency_lock_3})
+        QCOMPARE(lock->isHidden(), !dllLeftOn);
+
+    bw->board->clearRequests();
+    QVERIFY(waitUntil([&] { return bw->board->requests("ST").size() >= 4; }, 5000));
+    if (dllLeftOn) {
+        QVERIFY(waitUntil([&] { return w.ui->label_DLL_frequency_lock_2->text() == "2441.25"; }, 5000));
+        QVERIFY(bw->board->requests("FCG").size() >= 2);
+    } else {
+        QCOMPARE(bw->board->requests("FCG"), QStringList());
+    }
 }
 
 void TestStartupWindow::settings_log_keeps_its_last_100_lines()

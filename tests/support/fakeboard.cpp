@@ -135,6 +135,12 @@ bool FakeBoard::waitUntilAnswered(int timeoutMs) const
     return true;
 }
 
+void FakeBoard::onRequest(std::function<void(const QString &line)> hook)
+{
+    QMutexLocker lock(&mutex);
+    requestHook = std::move(hook);
+}
+
 QString FakeBoard::defaultReply(const QString &keyword)
 {
     static const QMap<QString, QString> replies = {
@@ -187,6 +193,13 @@ void FakeBoard::run()
         while ((end = pending.indexOf('\n')) >= 0) {
             const QByteArray line = pending.left(end + 1);
             pending.remove(0, end + 1);
+            std::function<void(const QString &)> hook;
+            {
+                QMutexLocker lock(&mutex);
+                hook = requestHook;
+            }
+            if (hook)
+                hook(withoutLineEnd(line));
             for (const Piece &piece : replyFor(line)) {
                 const useconds_t delay =
                     useconds_t(piece.delayMs) * 1000 + useconds_t(piece.delayMicroseconds);

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // An in-process stand-in for the board on a pseudo-terminal, for tests that need to choose the exact
@@ -77,6 +78,10 @@ public:
     void clearRequests();
     // Waits until every request received so far has been answered (written out); false after the bound.
     bool waitUntilAnswered(int timeoutMs) const;
+    // Runs `hook` on the board's own thread for each request line (without its "\n") as it arrives,
+    // before its reply: the moment the program has written the request and blocks for the reply, so
+    // the hook sees what is on screen then (e.g. a grab of the offscreen screen). An empty hook ends it.
+    void onRequest(std::function<void(const QString &line)> hook);
 
     // The built-in answer for a keyword, as a board at its defaults would give it.
     static QString defaultReply(const QString &keyword);
@@ -95,6 +100,7 @@ private:
     QMap<QString, QList<Piece>> standing;
     QList<QByteArray> received;
     std::atomic<int> answered{0}; // requests whose reply has been written, counted with `received`
+    std::function<void(const QString &)> requestHook;
 
     std::atomic<bool> stopping{false};
     std::thread worker;
