@@ -48,6 +48,7 @@ class EntryPointTest : public QObject
 private slots:
     void missingConfiguration_showsBoxAndExitsWith255();
     void terminationSignals_areTakenByTheMainThreadOnly();
+    void orderlyStop_sendsNothingAfterTheTeardown();
     void secondSignal_endsAtOnceWithItsStatus_data();
     void secondSignal_endsAtOnceWithItsStatus();
 };
@@ -94,6 +95,25 @@ void EntryPointTest::terminationSignals_areTakenByTheMainThreadOnly()
                  qPrintable(QString("SIGSEGV blocked in thread %1").arg(it.key())));
     }
     run.kill();
+}
+
+// The teardown switches RF off and reads it back, then closes the port; the exit hook that follows
+// main's return finds nothing left to write, not even through the port's path.
+void EntryPointTest::orderlyStop_sendsNothingAfterTheTeardown()
+{
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board, "target_RF_enable = 1\n"));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, 30000), qPrintable(run.output().right(3000)));
+    QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+    QVERIFY2(run.waitForExit(10000), qPrintable(run.output().right(3000)));
+    QCOMPARE(run.exitCode(), 0);
+    QTest::qWait(300); // what the board may still receive
+    const QList<QByteArray> requests = board.requestLines();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.last(), QByteArray("$ECG,1\n"));
 }
 
 // SIGTERM, then SIGINT while the teardown waits for a slow board: the second ends the program at once
