@@ -147,11 +147,14 @@ void writeLastGaspRequest()
     if (size <= 0)
         return;
     const int saved_errno = errno;
+    // Our choice: the open descriptor gets the same request as the reopened path, line end first. A
+    // request or a client's line may be partly on the wire; the line end finishes it (the board refuses
+    // a cut command), and the RF-off follows whole.
     const int descriptor = board_descriptor;
     if ((descriptor < 0 || !writeRequestTo(descriptor, size)) && board_path_set) {
-        // The port is closed, or its descriptor is dead (the device went away and may be back under the
-        // same name): the port opened for the request alone. Not blocking, so a port that takes nothing
-        // now costs nothing; closing it lets the system send what it took first.
+        // The port is closed, or (our choice) its descriptor is dead: the device went away and may be
+        // back under the same name. The port is opened for the request alone; not blocking, so a port
+        // that takes nothing now costs nothing; closing it lets the system send what it took first.
         const int own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (own >= 0) {
             writeRequestTo(own, size);

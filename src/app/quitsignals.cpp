@@ -67,9 +67,10 @@ pthread_t main_thread;
 extern "C" void onTerminationSignal(int signal_number, siginfo_t *, void *context)
 {
     if (!::pthread_equal(::pthread_self(), main_thread)) {
-        // A thread started after the main thread unblocked these signals inherited that mask: it blocks
-        // them from here on (the mask restored as this handler returns) and hands this one on to the
-        // main thread, which takes it as if it had come there.
+        // A thread started after the main thread unblocked these signals inherited that mask. Our
+        // choice: it blocks them from here on (Linux restores the thread's mask from the context as
+        // this handler returns) and hands this one on to the main thread, which takes it as if it had
+        // come there.
         auto *interrupted = static_cast<ucontext_t *>(context);
         for (int number = 1; number < NSIG; ++number)
             if (sigismember(&quit_set, number) == 1)

@@ -18,9 +18,9 @@
 // thread, and that thread blocks the signals from then on.
 void blockTerminationSignals();
 
-// Installs the handlers and unblocks the signals in the calling thread; needs the application object. False
-// (with a console line) when the pipe or a handler cannot be set up; the signals then keep their default
-// action.
+// Installs the handlers and unblocks the signals in the calling thread, the main thread; needs the
+// application object. False (with a console line) when the pipe or a handler cannot be set up; the
+// signals then keep their default action.
 bool quitOnTerminationSignals();
 
 // True once one of the signals arrived, even while no event loop ran to see it (the board start-up

@@ -7,9 +7,9 @@
 // A serial port that the last-gasp ends (lastgasp.h in src/app) know from the start of each open: the
 // board port's path and, while it is open, its descriptor, where the RF-off request goes when the
 // orderly teardown cannot run, and the lock file of either port, which they remove (registered before
-// the open that creates it). Every open and close of the port, by whoever does it (the
-// start-up, the transport's reconnect, the reopening after a reset, remote command mode), passes
-// through these overrides, also through a QSerialPort reference.
+// the open that creates it). Every open and close of the port, by whoever does it (the start-up, the
+// transport's reconnect, the reopening after a reset, remote command mode), passes through these
+// overrides, also through a QSerialPort reference.
 class TrackedSerialPort : public QSerialPort
 {
 public:
