@@ -7,18 +7,29 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// A request is a few bytes; a lock file path at most PATH_MAX.
+// What the handlers share with the code that sets it; a handler may run on any thread (a crash) or in
+// the middle of a change (a stop signal on the main thread), so these must never take a lock.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers need a lock-free int");
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers need a lock-free bool");
+
+// Each buffer is guarded by its size (or flag): emptied before the bytes change and set after, so a
+// reader that sees it set sees the whole value.
+// A request is a few bytes; a path at most PATH_MAX.
 constexpr int request_capacity = 64;
 char request_bytes[request_capacity];
-volatile std::sig_atomic_t request_size = 0;
-volatile std::sig_atomic_t board_descriptor = -1;
+std::atomic<int> request_size{0};
+std::atomic<int> board_descriptor{-1};
+
+char board_path[PATH_MAX];
+std::atomic<bool> board_path_set{false};
 
 char lock_paths[lastGaspLockSlots][PATH_MAX];
-volatile std::sig_atomic_t lock_held[lastGaspLockSlots] = {};
+std::atomic<bool> lock_held[lastGaspLockSlots] = {};
 
 // A descriptor that does not block may still take a request in pieces, or be interrupted: a few tries.
 constexpr int write_tries = 4;
@@ -28,6 +39,44 @@ constexpr std::size_t alternate_stack_size = 64 * 1024;
 alignas(16) char alternate_stack[alternate_stack_size];
 
 const int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// Writes the request's bytes to the descriptor. False when the descriptor failed with an error (a
+// full buffer, which takes nothing now, is no error: another descriptor to the same port would not
+// take it either).
+bool writeRequestTo(int descriptor, int size)
+{
+    int written = 0;
+    for (int tries = 0; tries < write_tries && written < size; ++tries) {
+        const ssize_t n = ::write(descriptor, request_bytes + written, std::size_t(size - written));
+        if (n > 0)
+            written += int(n);
+        else if (n < 0 && errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    return true;
+}
+
+// Whether the file's first line is this process's id, as Qt's lock files begin. Read without
+// blocking (the path could name a FIFO) and without following a symbolic link.
+bool namesThisProcess(const char *path)
+{
+    const int descriptor = ::open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    // An id has at most 19 digits; one byte more shows the line goes on.
+    char bytes[21];
+    ssize_t n;
+    do
+        n = ::read(descriptor, bytes, sizeof bytes);
+    while (n < 0 && errno == EINTR);
+    ::close(descriptor);
+    long long id = 0;
+    ssize_t digits = 0;
+    while (digits < n && digits < 19 && bytes[digits] >= '0' && bytes[digits] <= '9')
+        id = id * 10 + (bytes[digits++] - '0');
+    const bool line_ends = digits < n && bytes[digits] == '\n';
+    return digits > 0 && line_ends && id == ::getpid();
+}
 
 extern "C" void onCrashSignal(int signal_number)
 {
@@ -52,6 +101,18 @@ extern "C" void onExit()
     removeHeldLockFiles();
 }
 
+// Copies bytes into a buffer guarded by a flag (cleared first, set last); refuses what does not fit
+// with its terminating zero.
+void storePath(char *buffer, std::atomic<bool> &set, const QByteArray &path)
+{
+    set = false;
+    if (path.isEmpty() || path.size() >= PATH_MAX)
+        return;
+    std::memcpy(buffer, path.constData(), std::size_t(path.size()));
+    buffer[path.size()] = '\0';
+    set = true;
+}
+
 } // namespace
 
 void setLastGaspDescriptor(int descriptor)
@@ -59,15 +120,17 @@ void setLastGaspDescriptor(int descriptor)
     board_descriptor = descriptor;
 }
 
+void setLastGaspPortPath(const QByteArray &path)
+{
+    storePath(board_path, board_path_set, path);
+}
+
 void setLastGaspRequest(const QByteArray &bytes)
 {
-    // Emptied first and filled last, so a handler in between sees nothing or the whole request.
     request_size = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (bytes.size() > request_capacity)
         return;
     std::memcpy(request_bytes, bytes.constData(), std::size_t(bytes.size()));
-    std::atomic_signal_fence(std::memory_order_seq_cst);
     request_size = bytes.size();
 }
 
@@ -75,31 +138,28 @@ void setHeldLockFile(int slot, const QByteArray &path)
 {
     if (slot < 0 || slot >= lastGaspLockSlots)
         return;
-    lock_held[slot] = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (path.isEmpty() || path.size() >= PATH_MAX)
-        return;
-    std::memcpy(lock_paths[slot], path.constData(), std::size_t(path.size()));
-    lock_paths[slot][path.size()] = '\0';
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    lock_held[slot] = 1;
+    storePath(lock_paths[slot], lock_held[slot], path);
 }
 
 void writeLastGaspRequest()
 {
-    const int descriptor = board_descriptor;
     const int size = request_size;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (descriptor < 0 || size <= 0)
+    if (size <= 0)
         return;
     const int saved_errno = errno;
-    int written = 0;
-    for (int tries = 0; tries < write_tries && written < size; ++tries) {
-        const ssize_t n = ::write(descriptor, request_bytes + written, std::size_t(size - written));
-        if (n > 0)
-            written += int(n);
-        else if (!(n < 0 && errno == EINTR))
-            break;
+    // Our choice: the open descriptor gets the same request as the reopened path, line end first. A
+    // request or a client's line may be partly on the wire; the line end finishes it (the board refuses
+    // a cut command), and the RF-off follows whole.
+    const int descriptor = board_descriptor;
+    if ((descriptor < 0 || !writeRequestTo(descriptor, size)) && board_path_set) {
+        // The port is closed, or (our choice) its descriptor is dead: the device went away and may be
+        // back under the same name. The port is opened for the request alone; not blocking, so a port
+        // that takes nothing now costs nothing; closing it lets the system send what it took first.
+        const int own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (own >= 0) {
+            writeRequestTo(own, size);
+            ::close(own);
+        }
     }
     errno = saved_errno;
 }
@@ -110,9 +170,9 @@ void removeHeldLockFiles()
     for (int slot = 0; slot < lastGaspLockSlots; ++slot) {
         if (!lock_held[slot])
             continue;
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-        ::unlink(lock_paths[slot]);
-        lock_held[slot] = 0;
+        if (namesThisProcess(lock_paths[slot]))
+            ::unlink(lock_paths[slot]);
+        lock_held[slot] = false;
     }
     errno = saved_errno;
 }

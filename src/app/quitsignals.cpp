@@ -6,11 +6,14 @@
 #include <QDebug>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace {
@@ -34,21 +37,61 @@ std::vector<int> quitSignals()
 
 constexpr int signal_exit_base = 128; // the shell's convention for "ended by signal n"
 
-int signal_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t signals_received = 0;
-volatile std::sig_atomic_t first_signal = 0;
-
-extern "C" void onTerminationSignal(int signal_number)
+// The set, as a mask for sigaction and pthread_sigmask.
+sigset_t quitSignalSet()
 {
-    // All these signals are blocked while this runs, so the count cannot race with itself.
-    if (signals_received > 0) {
-        // The teardown may be stuck in a wait for the board: RF off straight to its port, then out.
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : quitSignals())
+        sigaddset(&set, signal_number);
+    return set;
+}
+
+// In the calling thread only: the threads it started before keep them blocked.
+void unblockTerminationSignals()
+{
+    const sigset_t set = quitSignalSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+int signal_pipe[2] = {-1, -1};
+// Shared by the handler and the main thread; lock-free, so the handler never waits for a lock the code
+// it interrupted holds.
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free int");
+std::atomic<int> signals_received{0};
+std::atomic<int> first_signal{0};
+// Set before the handler is installed, read only by it.
+sigset_t quit_set;
+pthread_t main_thread;
+
+extern "C" void onTerminationSignal(int signal_number, siginfo_t *, void *context)
+{
+    if (!::pthread_equal(::pthread_self(), main_thread)) {
+        // A thread started after the main thread unblocked these signals inherited that mask. Our
+        // choice: it blocks them from here on (Linux restores the thread's mask from the context as
+        // this handler returns) and hands this one on to the main thread, which takes it as if it had
+        // come there.
+        auto *interrupted = static_cast<ucontext_t *>(context);
+        for (int number = 1; number < NSIG; ++number)
+            if (sigismember(&quit_set, number) == 1)
+                sigaddset(&interrupted->uc_sigmask, number);
+        const int saved_errno = errno;
+        ::pthread_kill(main_thread, signal_number);
+        errno = saved_errno;
+        return;
+    }
+    // Only the main thread counts, and these signals are blocked while this runs; the count is taken in
+    // one step all the same, so two signals can never both be the first.
+    // The number is kept before the count shows it, so whoever sees the count also sees a number.
+    int none = 0;
+    first_signal.compare_exchange_strong(none, signal_number);
+    if (signals_received.fetch_add(1) > 0) {
+        // The teardown may be stuck in a wait for the board: RF off straight to its port (opened for
+        // it when it is closed), then out.
         writeLastGaspRequest();
         removeHeldLockFiles();
         _exit(signal_exit_base + signal_number);
     }
-    signals_received = 1;
-    first_signal = signal_number;
     const int saved_errno = errno;
     const char byte = 1;
     // A full pipe only means a quit is already pending.
@@ -68,10 +111,18 @@ void announceSignal()
 
 } // namespace
 
+void blockTerminationSignals()
+{
+    const sigset_t set = quitSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool quitOnTerminationSignals()
 {
     if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         qDebug() << "Signal pipe unavailable; termination signals end the program without teardown";
+        // Their default action needs a thread that takes them.
+        unblockTerminationSignals();
         return false;
     }
     auto *notifier = new QSocketNotifier(signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
@@ -83,18 +134,18 @@ bool quitOnTerminationSignals()
         QCoreApplication::quit();
     });
 
-    const std::vector<int> quit_signals = quitSignals();
+    quit_set = quitSignalSet();
+    main_thread = ::pthread_self();
     struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : quit_signals)
-        sigaddset(&action.sa_mask, signal_number);
-    action.sa_flags = SA_RESTART;
+    action.sa_sigaction = onTerminationSignal;
+    action.sa_mask = quit_set;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     bool installed = true;
-    for (int signal_number : quit_signals)
+    for (int signal_number : quitSignals())
         installed = ::sigaction(signal_number, &action, nullptr) == 0 && installed;
     if (!installed)
         qDebug() << "Could not handle every termination signal; those not handled end the program at once";
+    unblockTerminationSignals();
     return installed;
 }
 

@@ -10,8 +10,17 @@
 // while the teardown runs or before the first was handled, writes the board's RF-off request to its
 // port (lastgasp.h) and ends the process at once with status 128 + its number.
 
-// Installs the handlers; needs the application object. False (with a console line) when the pipe or a
-// handler cannot be set up; the signals then keep their default action.
+// Blocks these signals in the calling thread and in every thread it starts from now on. The entry point
+// calls it first in main(), before QApplication starts its threads (the X event reader, D-Bus), so no
+// signal runs the handler there: quitOnTerminationSignals unblocks them in its own thread only, the
+// main thread, where the handler's two steps (first signal, second signal) follow each other. A thread
+// started later inherits the main thread's mask: a signal that lands there is handed on to the main
+// thread, and that thread blocks the signals from then on.
+void blockTerminationSignals();
+
+// Installs the handlers and unblocks the signals in the calling thread, the main thread; needs the
+// application object. False (with a console line) when the pipe or a handler cannot be set up; the
+// signals then keep their default action.
 bool quitOnTerminationSignals();
 
 // True once one of the signals arrived, even while no event loop ran to see it (the board start-up

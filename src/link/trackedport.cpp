@@ -3,10 +3,19 @@
 #include "lastgasp.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <unistd.h>
 
 namespace {
+
+// The device a port name stands for, as QSerialPort opens it: a path as given, a bare name in /dev.
+QString deviceLocation(const QString &portName)
+{
+    const bool path = portName.startsWith(QLatin1Char('/')) || portName.startsWith(QLatin1String("./")) ||
+                      portName.startsWith(QLatin1String("../"));
+    return path ? portName : QLatin1String("/dev/") + portName;
+}
 
 int lockSlot(TrackedSerialPort::Role role)
 {
@@ -25,11 +34,23 @@ TrackedSerialPort::~TrackedSerialPort()
 
 bool TrackedSerialPort::open(OpenMode mode)
 {
-    if (!QSerialPort::open(mode))
+    // Known before QSerialPort::open starts: it creates the lock file before it opens the device, and a
+    // signal in between must find both the path to write RF off to and the lock to remove.
+    if (role == Role::board)
+        setLastGaspPortPath(QFile::encodeName(deviceLocation(portName())));
+    setHeldLockFile(lockSlot(role), QFile::encodeName(serialLockFilePath(portName())));
+    if (!QSerialPort::open(mode)) {
+        // Qt has removed its lock again; one at that path now is another process's. The board's path
+        // stays: it is still the best place for a last RF-off.
+        setHeldLockFile(lockSlot(role), QByteArray());
         return false;
+    }
     if (role == Role::board)
         setLastGaspDescriptor(int(handle()));
-    setHeldLockFile(lockSlot(role), serialLockFile(portName(), ::getpid()));
+    // The lock as found, in case it is not where we expected it.
+    const QByteArray found = serialLockFile(portName(), ::getpid());
+    if (!found.isEmpty())
+        setHeldLockFile(lockSlot(role), found);
     return true;
 }
 
@@ -48,21 +69,44 @@ void TrackedSerialPort::forget()
     setHeldLockFile(lockSlot(role), QByteArray());
 }
 
-QByteArray serialLockFile(const QString &portName, qint64 pid)
+namespace {
+
+// Qt 5's QSerialPort on Linux locks a port it opens with a QLockFile named "LCK.." and the port's name
+// (the system location without "/dev/"), each "/" made "_", in the first of these directories that it
+// can use; the file's first line is the process id. Qt treats the lock of a process that is gone as
+// stale, but other serial programs (or a process id used again) need not, so a process that ends
+// without closing the port removes it itself.
+const char *const lock_directories[] = {"/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
+                                        "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
+
+QString lockFileName(const QString &portName)
 {
-    // Qt 5's QSerialPort on Linux locks a port it opens with a QLockFile named "LCK.." and the port's
-    // name (the system location without "/dev/"), each "/" made "_", in the first of these directories
-    // that it can use; the file's first line is the process id. Qt treats the lock of a process that is
-    // gone as stale, but other serial programs (or a process id used again) need not, so a process
-    // that ends without closing the port removes it itself.
-    static const char *const lock_directories[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
-                                                   "/var/spool/uucp",   "/tmp",       "/var/tmp",
-                                                   "/var/lock/lockdev", "/run/lock"};
     QString name = portName;
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QLatin1String("/LCK..") + name;
+}
+
+} // namespace
+
+QString serialLockFilePath(const QString &portName)
+{
+    // Qt's rule for "can use": a readable directory that holds the file already or is writable.
+    const QString name = lockFileName(portName);
+    for (const char *directory : lock_directories) {
+        const QFileInfo info{QLatin1String(directory)};
+        const QString path = QLatin1String(directory) + name;
+        if (info.isReadable() && (QFileInfo::exists(path) || info.isWritable()))
+            return path;
+    }
+    return QString();
+}
+
+QByteArray serialLockFile(const QString &portName, qint64 pid)
+{
+    const QString name = lockFileName(portName);
     const QByteArray holder = QByteArray::number(pid);
     for (const char *directory : lock_directories) {
-        QFile file(QLatin1String(directory) + QLatin1String("/LCK..") + name);
+        QFile file(QLatin1String(directory) + name);
         if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder)
             return QFile::encodeName(file.fileName());
     }

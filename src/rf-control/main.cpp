@@ -5,16 +5,24 @@
 #include "terminate.h"
 #include "theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDebug>
 
 int main(int argc, char **argv)
 {
+    // Before QApplication starts its threads (they inherit the mask): only the main thread, which
+    // unblocks them in quitOnTerminationSignals, takes the termination signals. Crash signals stay
+    // with the thread that faults.
+    blockTerminationSignals();
     QApplication a(argc, argv);
     // Before the window exists, so a signal during the board start-up (which may switch RF on) still
     // ends through the window's teardown, and a crash or an exit() inside Qt (a lost display server)
     // still writes RF off once the board port is open.
     installLastGaspHandlers();
+    // Qt's accessibility bridge starts the D-Bus thread on its first use (the form's first checked
+    // button): asked for here, while the signals are still blocked, so that thread starts with them blocked.
+    QAccessible::isActive();
     quitOnTerminationSignals();
     // Message boxes have no parent, so the window's own style sheet never reaches them: the theme's
     // message-box rules go to the whole application, once, before any widget exists.
@@ -44,5 +52,9 @@ int main(int argc, char **argv)
     const int status = terminationSignalReceived() ? 0 : a.exec();
     // The window's teardown runs here, before main returns, so an orderly end that could write no RF
     // off at all ends with its own status; the window's destructor then finds it done.
-    return statusAfterStopTeardown(status);
+    const int end_status = statusAfterStopTeardown(status);
+    // The teardown has closed the board port: the exit hook has no RF-off left to write, not even
+    // through the port's path.
+    setLastGaspPortPath(QByteArray());
+    return end_status;
 }

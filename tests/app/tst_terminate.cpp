@@ -182,9 +182,11 @@ void TerminateTest::lastGasp_writesTheRequestAndRemovesHeldLocks()
 
     QTemporaryDir dir;
     const QString lock = dir.filePath("LCK..ttyACM0");
+    // As Qt writes it: the holder's process id on the first line.
     const auto makeLock = [&] {
         QFile file(lock);
-        return file.open(QIODevice::WriteOnly);
+        return file.open(QIODevice::WriteOnly) &&
+               file.write(QByteArray::number(QCoreApplication::applicationPid()) + "\ntst_terminate\n") > 0;
     };
     QVERIFY(makeLock());
     setHeldLockFile(0, QFile::encodeName(lock));

@@ -6,9 +6,11 @@
 #include "programrun.h"
 #include "remoteside.h"
 #include "terminate.h"
+#include "trackedport.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QtTest>
 
@@ -25,6 +27,8 @@ private slots:
     void program_end_switches_rf_off();
     void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line_data();
     void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line();
+    void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock_data();
+    void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -227,6 +231,56 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
                 QStringLiteral("client line %1 after RF off; requests from it: %2\n--- console:\n%3")
                     .arg(i - at)
                     .arg(QString::fromUtf8(lines.mid(at, i - at + 3).join("|")), run.output().right(6000))));
+}
+
+// A service manager that sends SIGHUP after SIGTERM, while the reconnect after an acknowledged packet
+// loss has the board port closed for its pause: the second signal ends the program at once, and its
+// last gasp opens the port itself for RF off. The teardown may be inside its own reopening then, so the
+// rows also show that no lock file is left.
+void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock_data()
+{
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QList<int>>("statuses");
+    // Both pending before the program runs: the lower number (HUP) is taken first, TERM is the second.
+    QTest::newRow("back to back") << 0 << QList<int>{128 + SIGHUP, 128 + SIGTERM};
+    QTest::newRow("10 ms apart") << 10 << QList<int>{128 + SIGHUP};
+    QTest::newRow("50 ms apart") << 50 << QList<int>{128 + SIGHUP};
+}
+
+void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock()
+{
+    QFETCH(int, gapMs);
+    QFETCH(QList<int>, statuses);
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), "target_RF_enable = 1\n"));
+    QVERIFY(run.start(ProgramRun::Display::Xvfb));
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    const QString boardPortName = QFileInfo(board.linkPath()).fileName();
+    const QStringList locks = run.openLockFiles().filter(boardPortName);
+    QVERIFY2(!locks.isEmpty(), "no lock file of the board port held");
+
+    QVERIFY(board.command("silent 1"));
+    QVERIFY2(run.acknowledgeBox(packetLoss, 10000), qPrintable(run.output().right(3000)));
+    QTest::qWait(300); // the reconnect's pause: the port is closed for a second
+    const int from = board.requestLines().size();
+    const pid_t pid = pid_t(run.qprocess().processId());
+    QVERIFY(::kill(pid, SIGTERM) == 0);
+    QThread::msleep(gapMs);
+    QVERIFY(::kill(pid, SIGHUP) == 0);
+    QVERIFY2(run.waitForExit(3000), qPrintable(run.output().right(3000)));
+    const auto failure = [&](const QString &what) {
+        return (what + "\n--- console:\n" + run.output().right(3000) +
+                "\n--- requests: " + requestLines(board, from).join(" | "))
+            .toLocal8Bit();
+    };
+    QVERIFY(!run.crashed());
+    QVERIFY2(statuses.contains(run.exitCode()), failure(QStringLiteral("status %1").arg(run.exitCode())));
+    QTRY_VERIFY2_WITH_TIMEOUT(requestLines(board, from).contains("$ECS,1,0"),
+                              failure("no RF off").constData(), 2000);
+    for (const QString &lock : locks + QStringList{serialLockFilePath(board.linkPath())})
+        QVERIFY2(!QFileInfo::exists(lock), failure("lock file left: " + lock).constData());
 }
 
 QTEST_MAIN(TestFaultsExit)
