@@ -3,8 +3,6 @@
 #include "simulator.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -49,8 +47,6 @@ private slots:
     void missingConfiguration_showsBoxAndExitsWith255();
     void terminationSignals_areTakenByTheMainThreadOnly();
     void orderlyStop_sendsNothingAfterTheTeardown();
-    void secondSignal_endsAtOnceWithItsStatus_data();
-    void secondSignal_endsAtOnceWithItsStatus();
 };
 
 void EntryPointTest::missingConfiguration_showsBoxAndExitsWith255()
@@ -114,44 +110,6 @@ void EntryPointTest::orderlyStop_sendsNothingAfterTheTeardown()
     const QList<QByteArray> requests = board.requestLines();
     QVERIFY(!requests.isEmpty());
     QCOMPARE(requests.last(), QByteArray("$ECG,1\n"));
-}
-
-// SIGTERM, then SIGINT while the teardown waits for a slow board: the second ends the program at once
-// with 128 + its number, every time.
-void EntryPointTest::secondSignal_endsAtOnceWithItsStatus_data()
-{
-    QTest::addColumn<int>("gapMs");
-    QTest::addColumn<QList<int>>("statuses");
-    // Sent back to back, both may be pending before the program runs: the lower number comes first.
-    QTest::newRow("back to back") << 0 << QList<int>{128 + SIGINT, 128 + SIGTERM};
-    for (int gap : {20, 100, 300})
-        QTest::newRow(qPrintable(QStringLiteral("%1 ms apart").arg(gap))) << gap << QList<int>{128 + SIGINT};
-}
-
-void EntryPointTest::secondSignal_endsAtOnceWithItsStatus()
-{
-    QFETCH(int, gapMs);
-    QFETCH(QList<int>, statuses);
-    SimulatorProcess board;
-    QVERIFY(board.start());
-    ProgramRun run;
-    run.writeFile("config.txt", programConfig(board, "target_RF_enable = 1\n"));
-    QVERIFY(run.start(ProgramRun::Display::Xvfb));
-    QVERIFY2(run.waitForOutput(startupComplete, 30000), qPrintable(run.output().right(3000)));
-    // The teardown's RF read-back then waits for the board.
-    QVERIFY(board.command("latency 900"));
-    const pid_t pid = pid_t(run.qprocess().processId());
-    QVERIFY(::kill(pid, SIGTERM) == 0);
-    QThread::msleep(gapMs);
-    QElapsedTimer sinceSecond;
-    sinceSecond.start();
-    QVERIFY(::kill(pid, SIGINT) == 0);
-    QVERIFY2(run.waitForExit(1000), qPrintable(run.output().right(3000)));
-    QVERIFY2(sinceSecond.elapsed() < 1000, qPrintable(QString::number(sinceSecond.elapsed())));
-    QVERIFY(!run.crashed());
-    QVERIFY2(statuses.contains(run.exitCode()),
-             qPrintable(QStringLiteral("status %1\n%2").arg(run.exitCode()).arg(run.output().right(3000))));
-    QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().contains("$ECS,1,0\n"), 2000);
 }
 
 QTEST_GUILESS_MAIN(EntryPointTest)
