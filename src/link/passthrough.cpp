@@ -118,8 +118,8 @@ QByteArray takeCompleteLines(const QByteArray &text, PassThroughState &state)
 QByteArray readRemoteLines(QIODevice &remote, qint64 maxBytes, PassThroughState &state)
 {
     const QByteArray bytes = remote.read(maxBytes);
-    qDebug().noquote() << QStringLiteral("inputRX: ") + state.toBoard().toUnicode(bytes.constData(), bytes.size()) +
-                              QLatin1Char('\n');
+    qDebug().noquote() << QStringLiteral("inputRX: ") +
+                              state.toBoard().toUnicode(bytes.constData(), bytes.size()) + QLatin1Char('\n');
     return takeCompleteLines(bytes, state);
 }
 
@@ -162,7 +162,8 @@ bool boardOutputWaiting(QSerialPort &port)
 // board has answered, and the lines are taken as its answers are read.
 void takeOverdue(QSerialPort &port, PassThroughState &state)
 {
-    if (state.handed.empty() || state.handed.front().dueMs > state.clock.elapsed() || boardOutputWaiting(port))
+    if (state.handed.empty() || state.handed.front().dueMs > state.clock.elapsed() ||
+        boardOutputWaiting(port))
         return;
     const qint64 now = state.clock.elapsed();
     while (!state.handed.empty() && state.handed.front().dueMs <= now)
@@ -205,6 +206,13 @@ void handQueuedLines(QSerialPort &port, PassThroughState &state)
     state.waitingLines.remove(0, take);
 }
 
+// Whether the relay's queue takes more of the remote's bytes: a window's worth of room at least, so a
+// queue that drains line by line is refilled in reads of some size, not a console line per line.
+bool queueHasRoom(const PassThroughState &state)
+{
+    return state.waitingLines.size() <= RELAY_HOLD_BYTES - RELAY_WINDOW_BYTES;
+}
+
 // The relay's common step: overdue lines taken, queued lines handed, and the remote read into the
 // queue while it has room and the remote holds bytes. The remote's buffer does not grow meanwhile, so
 // this ends.
@@ -212,7 +220,7 @@ void relayStep(QIODevice &remote, QSerialPort &port, PassThroughState &state)
 {
     takeOverdue(port, state);
     handQueuedLines(port, state);
-    while (state.waitingLines.size() < RELAY_HOLD_BYTES && remote.bytesAvailable() > 0) {
+    while (queueHasRoom(state) && remote.bytesAvailable() > 0) {
         state.waitingLines += readRemoteLines(remote, RELAY_HOLD_BYTES - state.waitingLines.size(), state);
         handQueuedLines(port, state);
     }
@@ -250,8 +258,9 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
         return;
     // Back-pressure: nothing is read while the queue is full. The remote's bytes wait in its own
     // bounded buffer and in the kernel, whose flow control slows the sender.
-    if (state.waitingLines.size() < RELAY_HOLD_BYTES)
-        state.waitingLines += readRemoteLines(input_UART, RELAY_HOLD_BYTES - state.waitingLines.size(), state);
+    if (queueHasRoom(state))
+        state.waitingLines +=
+            readRemoteLines(input_UART, RELAY_HOLD_BYTES - state.waitingLines.size(), state);
 
     if (portReportsFault(output_UART)) {
         qDebug().noquote() << output_UART.error() << output_UART.errorString();

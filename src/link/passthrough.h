@@ -67,7 +67,7 @@ public:
     // port only; see boardPortWritten.
     bool boardWritesQueued = false;
     // The relay's own queue: whole remote lines waiting for room in the window. Nothing more is read
-    // from the remote while it holds RELAY_HOLD_BYTES, so the remote's own buffer and the kernel's
+    // from the remote while it is (nearly) full, so the remote's own buffer and the kernel's
     // flow control push back on the sender.
     QByteArray waitingLines;
     // Lines handed to the board port and not answered yet, oldest first: each one's size and the time
@@ -93,8 +93,9 @@ private:
 // part of the line), and holds the unfinished rest (see PassThroughState::heldLine); a line longer than
 // RELAY_HOLD_BYTES is discarded whole, however it was read. Hands queued lines to the board port as the
 // window allows (RELAY_WINDOW_LINES, RELAY_WINDOW_BYTES); reopens the board port (and searches for it)
-// first when it reports an error. Reads nothing while the queue holds RELAY_HOLD_BYTES, and at most what
-// tops it up to that. From a stop request on (programEnding) it reads and hands over nothing.
+// first when it reports an error. Reads nothing while the queue has less than RELAY_WINDOW_BYTES of
+// room below RELAY_HOLD_BYTES, and at most what tops it up to that. From a stop request on (programEnding) it
+// reads and hands over nothing.
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
 
 // The relay goes on after room came in the window (answers, the answer timer): handed lines whose

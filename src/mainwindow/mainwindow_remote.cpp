@@ -139,7 +139,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
-    connect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume, Qt::UniqueConnection);
+    connect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume,
+            Qt::UniqueConnection);
     // Out of descriptors: the server has paused accepting. The oldest unserved client is closed to
     // make room (its disconnect resumes accepting, see TCP_client_disconnected); with none left to
     // close, accepting resumes after a pause, so the waiting connection is never retried in a busy loop.

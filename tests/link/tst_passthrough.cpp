@@ -297,8 +297,8 @@ private slots:
         QTest::newRow("four-byte character in three reads")
             << QList<QByteArray>{"\xF0\x9F", "\x98", "\x80\n"} << QByteArray("\xF0\x9F\x98\x80\n");
         // Bytes only: what is no UTF-8 passes as sent, never as replacement characters.
-        QTest::newRow("invalid bytes as sent") << QList<QByteArray>{"$X,\xFF\xFE", "\x80\n"}
-                                               << QByteArray("$X,\xFF\xFE\x80\n");
+        QTest::newRow("invalid bytes as sent")
+            << QList<QByteArray>{"$X,\xFF\xFE", "\x80\n"} << QByteArray("$X,\xFF\xFE\x80\n");
         QTest::newRow("byte-order mark kept")
             << QList<QByteArray>{"\xEF\xBB", "\xBF$IDN,1\n"} << QByteArray("\xEF\xBB\xBF$IDN,1\n");
     }
