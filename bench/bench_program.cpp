@@ -656,10 +656,13 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
     bool ok = false;
     switch (direction) {
     case Direction::ToBoard:
-        relay.peer->send("sink " + QByteArray::number(bytes));
-        ok = relay.peer->waitForAnswer("sink", 5000);
+        // The board answers each line with a short reply, as a board does: the relay's window moves on
+        // its answers (a board that answers nothing gets a window per reply bound).
+        relay.peer->send("answer " + QByteArray::number(bytes));
+        ok = relay.peer->waitForAnswer("answer", 5000);
         clock.start();
-        ok = ok && relay.client.exchange(traffic, 0) && relay.peer->waitForAnswer("got", 30000);
+        ok = ok && relay.client.exchange(traffic, traffic.count('\n') * qint64(sizeof "$OK\r\n" - 1)) &&
+             relay.peer->waitForAnswer("got", 30000);
         break;
     case Direction::FromBoard:
         clock.start();
@@ -750,7 +753,7 @@ void benchRemote()
         Direction direction;
         const char *figure;
     } directions[] = {
-        {Direction::ToBoard, "relay throughput, remote to board (1 MB)"},
+        {Direction::ToBoard, "relay throughput, remote to board (1 MB, each line answered)"},
         {Direction::FromBoard, "relay throughput, board to remote (1 MB)"},
         {Direction::BothAtOnce, "relay throughput, 1 MB each way at once (per direction)"},
     };

@@ -61,16 +61,15 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"kill display"} << QStringList() << QStringList() << lastGasp << QStringList()
         << 1 << 5000;
 
-    // In TCP remote mode the relay takes the board's output, so the teardown's first RF off is only
-    // written; leaving remote mode then waits for a quiet board and runs its reset and restore, which
-    // must fit in the teardown's time (an abandoned reopening would end with "Communication dropped").
-    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off first, remote mode left, status 0")
+    // In TCP remote mode the relay takes the board's output, so the teardown's RF off is only written,
+    // behind a line end; remote mode is not left through the board's reset (RF off is what the board
+    // needs, the next start resets it): nothing of the leave follows.
+    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off behind a line end, no reset, status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"signal TERM"}
         << QStringList()
-        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED",
-                       "Board quiet after remote command mode", "Restoring from Reset"}
-        << QStringList{"$ECS,1,0", "$RST,1", "$ECG,1"}
-        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 12000;
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
+        << QStringList{"", "$ECS,1,0", "!$RST", "!$VER", "!$ECG"}
+        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 5000;
 
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
@@ -134,14 +133,14 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"unplug", "wait 500", "signal TERM"} << QStringList{optionalBox + packetLoss}
         << QStringList{"RF off at exit: no board port could be opened, RF off was not written"}
         << QStringList() << QStringList{messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS << 5000;
-    // A slow board in TCP remote mode: the leave's reset and restore outlast the teardown's bound, so
-    // their last requests are only written; no reply is judged then (no "Hardware not recognized!").
+    // A slow board in TCP remote mode: its late replies meet no reconnect, firmware check or reset of
+    // the leave (which took them for their own replies), so no box and the stop's own status.
     QTest::newRow("SIGTERM in TCP remote mode with a board at 900 ms per reply: status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"latency 900", "signal TERM"}
         << QStringList()
         << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
-        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0
-        << 16000;
+        << QStringList{"", "$ECS,1,0", "!$RST", "!$VER"}
+        << QStringList{messageLost, "Communication dropped", communicationError} << 0 << 5000;
 }
 
 void TestFaultsExit::program_end_switches_rf_off()
