@@ -191,6 +191,8 @@ void handQueuedLines(QSerialPort &port, PassThroughState &state)
     const qint64 now = state.clock.elapsed();
     while (take < state.waitingLines.size() && lines < RELAY_WINDOW_LINES) {
         const int end = state.waitingLines.indexOf(LINE_END, take);
+        if (end < 0)
+            break; // the queue holds whole lines only
         const qint64 size = end + 1 - take;
         if (lines > 0 && bytes + size > RELAY_WINDOW_BYTES)
             break;

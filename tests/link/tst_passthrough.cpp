@@ -594,6 +594,84 @@ private slots:
         QVERIFY(logged == toRemote);
     }
 
+    // The relay hands the board at most RELAY_WINDOW_LINES lines and RELAY_WINDOW_BYTES bytes it has not
+    // answered (a longer line alone); each line the board sends back lets the next one go, and without
+    // an answer the window moves on once the reply bound is up.
+    void windowHoldsBackWhatTheBoardHasNotAnswered_data()
+    {
+        QTest::addColumn<int>("lineBytes");
+        QTest::addColumn<int>("windowLines");
+        QTest::newRow("short lines: the window's lines") << 8 << RELAY_WINDOW_LINES;
+        QTest::newRow("100-byte lines: the window's bytes") << 100 << int(RELAY_WINDOW_BYTES / 100);
+        QTest::newRow("a line longer than the window's bytes goes alone")
+            << int(RELAY_WINDOW_BYTES) + 88 << 1;
+    }
+
+    void windowHoldsBackWhatTheBoardHasNotAnswered()
+    {
+        QFETCH(int, lineBytes);
+        QFETCH(int, windowLines);
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
+
+        const QByteArray line = "$L," + QByteArray(lineBytes - 4, '7') + "\n";
+        remote.send(line.repeated(3 * windowLines + 1));
+        QByteArray atBoard = board.readFor(300);
+        QCOMPARE(atBoard.count('\n'), windowLines);
+        board.write("$L,1,OK\r\n");
+        atBoard += board.readFor(300);
+        QCOMPARE(atBoard.count('\n'), windowLines + 1);
+        // Nothing more answered: the window moves on as the bound of each line in flight is up (a
+        // bound after it was handed).
+        atBoard += board.readFor(RELAY_ANSWER_BOUND_MS);
+        QCOMPARE(atBoard.count('\n'), 2 * windowLines + 1);
+        QVERIFY(atBoard == line.repeated(2 * windowLines + 1));
+    }
+
+    // A stop: the relay's queue is dropped, the RF-off goes behind what is in flight, and the drain
+    // before the close gets all of it out, although the port's read buffer is full of the board's
+    // unread output (a wait for the bytes written alone returns at once then, and the close would
+    // discard the RF-off).
+    void stopPutsRfOffBehindWhatIsInFlightAndTheDrainGetsItOut()
+    {
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        PassThroughState state;
+        QObject context;
+        QObject::connect(&remote.device(), &QIODevice::readyRead, &context,
+                         [&] { serial_RCM_Transmit(remote.device(), boardPort, state); });
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
+
+        const QByteArray line = "$PWRDS,1,3\n";
+        remote.send(line.repeated(100));
+        QTRY_VERIFY(!state.waitingLines.isEmpty());
+        // The board's output fills the port's read buffer, unread.
+        board.write(QByteArray(4 * SG_READ_BUFFER_SIZE, 'x'));
+        QTRY_VERIFY(boardPort.waitForReadyRead(10) || boardPort.bytesAvailable() >= SG_READ_BUFFER_SIZE);
+        QCOMPARE(boardPort.bytesAvailable(), qint64(SG_READ_BUFFER_SIZE));
+
+        stopRelay(state);
+        QVERIFY(state.waitingLines.isEmpty());
+        QCOMPARE(consoleLinesContaining(QStringLiteral("Relay stopped:")), 1);
+        const QByteArray rfOff = "\n$ECS,1,0\n";
+        boardPort.write(rfOff);
+        QVERIFY(drainBoardPortBeforeClose(boardPort, 3000));
+        boardPort.close();
+        QCOMPARE(board.readFor(300), line.repeated(RELAY_WINDOW_LINES) + rfOff);
+    }
+
     void boardThatIsGoneLeavesThePortClosedAndQuiet()
     {
         PtyRemote remote;
