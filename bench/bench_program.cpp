@@ -637,13 +637,12 @@ double roundTripBlock(Relay &relay, int count)
     return spreadOf(times).median;
 }
 
-// Traffic for the throughput figures: ASCII request-like lines, as a remote controller sends them.
+// Traffic for the throughput figures: ASCII request-like lines, as a remote controller sends them, whole
+// lines of about `bytes` in all (the relay passes whole lines only: a cut last line would never arrive).
 QByteArray remoteTraffic(qint64 bytes)
 {
     const QByteArray line = "$FCS,1,2450.000000,remote controller traffic 0123456789abcdefghijklmn\n";
-    QByteArray traffic = line.repeated(int(bytes / line.size() + 1));
-    traffic.truncate(int(bytes));
-    return traffic;
+    return line.repeated(int(bytes / line.size()));
 }
 
 enum class Direction { ToBoard, FromBoard, BothAtOnce };
@@ -656,10 +655,13 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
     bool ok = false;
     switch (direction) {
     case Direction::ToBoard:
-        relay.peer->send("sink " + QByteArray::number(bytes));
-        ok = relay.peer->waitForAnswer("sink", 5000);
+        // The board answers each line with a short reply, as a board does: a relay that bounds what the
+        // board has not answered moves on its answers.
+        relay.peer->send("answer " + QByteArray::number(traffic.size()));
+        ok = relay.peer->waitForAnswer("answer", 5000);
         clock.start();
-        ok = ok && relay.client.exchange(traffic, 0) && relay.peer->waitForAnswer("got", 30000);
+        ok = ok && relay.client.exchange(traffic, traffic.count('\n') * qint64(sizeof "$OK\r\n" - 1)) &&
+             relay.peer->waitForAnswer("got", 30000);
         break;
     case Direction::FromBoard:
         clock.start();
@@ -668,13 +670,14 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
         break;
     case Direction::BothAtOnce:
         clock.start();
-        ok = relay.client.exchange(traffic, bytes);
+        ok = relay.client.exchange(traffic, traffic.size());
         break;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     relay.peer->send("echo");
     relay.peer->waitForAnswer("echo", 5000);
-    return ok ? bytes / 1e6 / seconds : -1;
+    const qint64 moved = direction == Direction::FromBoard ? bytes : traffic.size();
+    return ok ? moved / 1e6 / seconds : -1;
 }
 
 // Runs `block` on every relay in turn, block after block, the order reversed every other block (ABBA) so
@@ -750,7 +753,7 @@ void benchRemote()
         Direction direction;
         const char *figure;
     } directions[] = {
-        {Direction::ToBoard, "relay throughput, remote to board (1 MB)"},
+        {Direction::ToBoard, "relay throughput, remote to board (1 MB, each line answered)"},
         {Direction::FromBoard, "relay throughput, board to remote (1 MB)"},
         {Direction::BothAtOnce, "relay throughput, 1 MB each way at once (per direction)"},
     };

@@ -10,6 +10,7 @@
 // output once done:
 //   echo        send back whatever arrives                       -> "echo"
 //   sink N      swallow what arrives; report after N bytes       -> "sink" at once, "got N" then
+//   answer N    as sink, and answer every line with "$OK\r\n"    -> "answer" at once, "got N" then
 //   source N    send N bytes of text lines (ending "\r\n")       -> "sent N" (all handed to the pty)
 // Ends on end of input, SIGTERM or SIGINT, removing its link.
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-enum class Mode { Relay, Echo, Sink, Source };
+enum class Mode { Relay, Echo, Sink, Answer, Source };
 
 volatile sig_atomic_t stopRequested = 0;
 void onStop(int)
@@ -181,6 +182,11 @@ int main(int argc, char **argv)
                     sinkTarget = std::atoll(line.c_str() + 5);
                     sinkGot = 0;
                     answer("sink");
+                } else if (line.rfind("answer ", 0) == 0) {
+                    mode = Mode::Answer;
+                    sinkTarget = std::atoll(line.c_str() + 7);
+                    sinkGot = 0;
+                    answer("answer");
                 } else if (line.rfind("source ", 0) == 0) {
                     mode = Mode::Source;
                     sourceTotal = sourceLeft = std::atoll(line.c_str() + 7);
@@ -199,6 +205,12 @@ int main(int argc, char **argv)
                 case Mode::Echo:
                     toMaster.append(buffer, size_t(n));
                     break;
+                case Mode::Answer:
+                    // A board's short reply to each request line.
+                    for (ssize_t i = 0; i < n; ++i)
+                        if (buffer[i] == '\n')
+                            toMaster.append("$OK\r\n", 5);
+                    [[fallthrough]];
                 case Mode::Sink:
                     sinkGot += n;
                     if (sinkTarget > 0 && sinkGot >= sinkTarget) {

@@ -4,11 +4,15 @@
 #include "textio.h"
 #include "transport.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QTextCodec>
+#include <QThread>
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 // Taking more of the board's output in one pass, and writing remote text to the board at once, is done
@@ -28,13 +32,6 @@ std::unique_ptr<QTextDecoder> utf8Decoder()
     // IgnoreHeader: a byte-order mark is passed on like any other character, not swallowed.
     return std::unique_ptr<QTextDecoder>(
         QTextCodec::codecForName("UTF-8")->makeDecoder(QTextCodec::IgnoreHeader));
-}
-
-// Up to maxBytes of what is readable now, decoded by the direction's decoder.
-QString readRelayText(QIODevice &device, qint64 maxBytes, QTextDecoder &decoder)
-{
-    const QByteArray bytes = device.read(maxBytes);
-    return decoder.toUnicode(bytes.constData(), bytes.size());
 }
 
 // One chunk waiting on the board port, at most its read buffer, read from its descriptor; empty when
@@ -116,21 +113,24 @@ QByteArray takeCompleteLines(const QByteArray &text, PassThroughState &state)
     return lines;
 }
 
-// Reads up to maxBytes of the remote's text, with its console line, and returns the whole lines it
-// completes; the rest waits in the hold (a NUL character is passed on like any other).
+// Reads up to maxBytes of the remote's bytes, with its console line (decoded for it only), and returns
+// the whole lines they complete; the rest waits in the hold (a NUL byte is passed on like any other).
 QByteArray readRemoteLines(QIODevice &remote, qint64 maxBytes, PassThroughState &state)
 {
-    const QString input_rx = readRelayText(remote, maxBytes, state.toBoard());
-    qDebug().noquote() << QStringLiteral("inputRX: ") + input_rx + QLatin1Char('\n');
-    return takeCompleteLines(input_rx.toUtf8(), state);
+    const QByteArray bytes = remote.read(maxBytes);
+    qDebug().noquote() << QStringLiteral("inputRX: ") +
+                              state.toBoard().toUnicode(bytes.constData(), bytes.size()) + QLatin1Char('\n');
+    return takeCompleteLines(bytes, state);
 }
 
-// One chunk of the board's output to the remote side, with its console line.
-void passBoardChunk(QIODevice &remote, const QByteArray &bytes, PassThroughState &state)
+// One chunk of the board's output to the remote side as it came, with its console line. Returns how
+// many line ends it holds: each answers a handed line.
+int passBoardChunk(QIODevice &remote, const QByteArray &bytes, PassThroughState &state)
 {
-    const QString output_rx = state.toRemote().toUnicode(bytes.constData(), bytes.size());
-    qDebug().noquote() << QStringLiteral("outputRX: ") + output_rx + QLatin1Char('\n');
-    writeUnframedText(remote, output_rx);
+    qDebug().noquote() << QStringLiteral("outputRX: ") +
+                              state.toRemote().toUnicode(bytes.constData(), bytes.size()) + QLatin1Char('\n');
+    remote.write(bytes);
+    return int(bytes.count(LINE_END));
 }
 
 // What a remote side still holds to write. A TCP socket whose peer has gone is closed and its
@@ -140,9 +140,102 @@ qint64 remoteBacklog(const QIODevice &remote)
     return remote.isOpen() ? remote.bytesToWrite() : 0;
 }
 
+// Handed lines answered by `answers` line ends from the board, oldest first; a line end with nothing
+// handed (a sweep's many lines, output nobody asked for) answers nothing.
+void takeAnswers(PassThroughState &state, int answers)
+{
+    for (; answers > 0 && !state.handed.empty(); --answers) {
+        state.handedBytes -= state.handed.front().bytes;
+        state.handed.pop_front();
+    }
+}
+
+// Whether the board's output waits unread: in the port's buffer or in the system.
+bool boardOutputWaiting(QSerialPort &port)
+{
+    int waiting = 0;
+    return port.bytesAvailable() > 0 ||
+           (port.isOpen() && ::ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0);
+}
+
+// Handed lines whose bound is up count as answered, unless the board's output waits unread: then the
+// board has answered, and the lines are taken as its answers are read.
+void takeOverdue(QSerialPort &port, PassThroughState &state)
+{
+    if (state.handed.empty() || state.handed.front().dueMs > state.clock.elapsed() ||
+        boardOutputWaiting(port))
+        return;
+    const qint64 now = state.clock.elapsed();
+    while (!state.handed.empty() && state.handed.front().dueMs <= now)
+        takeAnswers(state, 1);
+}
+
+// The answer timer runs while lines are handed: for the oldest one's bound, or, while the board's
+// output waits unread, once more a bound later. It is started only when it is not running, so a busy
+// relay does not restart it for every line.
+void armAnswerTimer(PassThroughState &state)
+{
+    if (state.handed.empty() || state.answerTimer.isActive())
+        return;
+    const qint64 left = state.handed.front().dueMs - state.clock.elapsed();
+    state.answerTimer.start(int(left > 0 ? left : RELAY_ANSWER_BOUND_MS));
+}
+
+// Hands queued lines to the board port as the window allows, in one write: whole lines only, and a
+// line longer than the window's bytes when nothing else is in flight.
+void handQueuedLines(QSerialPort &port, PassThroughState &state)
+{
+    int take = 0;
+    int lines = int(state.handed.size());
+    qint64 bytes = state.handedBytes;
+    const qint64 now = state.clock.elapsed();
+    while (take < state.waitingLines.size() && lines < RELAY_WINDOW_LINES) {
+        const int end = state.waitingLines.indexOf(LINE_END, take);
+        if (end < 0)
+            break; // the queue holds whole lines only
+        const qint64 size = end + 1 - take;
+        if (lines > 0 && bytes + size > RELAY_WINDOW_BYTES)
+            break;
+        state.handed.push_back({size, now + RELAY_ANSWER_BOUND_MS});
+        bytes += size;
+        ++lines;
+        take = end + 1;
+    }
+    if (take == 0)
+        return;
+    state.handedBytes = bytes;
+    writeToBoard(port, state.waitingLines.left(take), state);
+    state.waitingLines.remove(0, take);
+}
+
+// Whether the relay's queue takes more of the remote's bytes: a window's worth of room at least, so a
+// queue that drains line by line is refilled in reads of some size, not a console line per line.
+bool queueHasRoom(const PassThroughState &state)
+{
+    return state.waitingLines.size() <= RELAY_HOLD_BYTES - RELAY_WINDOW_BYTES;
+}
+
+// The relay's common step: overdue lines taken, queued lines handed, and the remote read into the
+// queue while it has room and the remote holds bytes. The remote's buffer does not grow meanwhile, so
+// this ends.
+void relayStep(QIODevice &remote, QSerialPort &port, PassThroughState &state)
+{
+    takeOverdue(port, state);
+    handQueuedLines(port, state);
+    while (queueHasRoom(state) && remote.bytesAvailable() > 0) {
+        state.waitingLines += readRemoteLines(remote, RELAY_HOLD_BYTES - state.waitingLines.size(), state);
+        handQueuedLines(port, state);
+    }
+    armAnswerTimer(state);
+}
+
 } // namespace
 
-PassThroughState::PassThroughState() : toBoardDecoder(utf8Decoder()), toRemoteDecoder(utf8Decoder()) {}
+PassThroughState::PassThroughState() : toBoardDecoder(utf8Decoder()), toRemoteDecoder(utf8Decoder())
+{
+    clock.start();
+    answerTimer.setSingleShot(true);
+}
 
 void PassThroughState::reset()
 {
@@ -152,22 +245,33 @@ void PassThroughState::reset()
     discardingLongLine = false;
 }
 
+void PassThroughState::clear()
+{
+    reset();
+    waitingLines.clear();
+    handed.clear();
+    handedBytes = 0;
+    answerTimer.stop();
+}
+
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state)
 {
-    // Back-pressure: nothing is read while the board port still holds a full share to write (a port
-    // in error is reopened below, which empties it). The remote's bytes wait in its own bounded
-    // buffer and in the kernel, whose flow control slows the sender.
-    const bool portFault = portReportsFault(output_UART);
-    const qint64 held = output_UART.isOpen() && !portFault ? output_UART.bytesToWrite() : 0;
-    if (held >= RELAY_HOLD_BYTES)
+    if (programEnding())
         return;
-    const QByteArray lines = readRemoteLines(input_UART, RELAY_HOLD_BYTES - held, state);
+    // Back-pressure: nothing is read while the queue is full. The remote's bytes wait in its own
+    // bounded buffer and in the kernel, whose flow control slows the sender.
+    if (queueHasRoom(state))
+        state.waitingLines +=
+            readRemoteLines(input_UART, RELAY_HOLD_BYTES - state.waitingLines.size(), state);
 
-    if (portFault) {
+    if (portReportsFault(output_UART)) {
         qDebug().noquote() << output_UART.error() << output_UART.errorString();
         output_UART.close();
-        // Closed, the port has nothing queued and no report to come.
+        // Closed, the port has nothing queued and no report to come, and what it had in flight is gone
+        // with it: nothing is left to answer.
         state.boardWritesQueued = false;
+        state.handed.clear();
+        state.handedBytes = 0;
         if (!output_UART.open(QIODevice::ReadWrite)) {
             const QList<SerialPortRecord> ports = serial_get_HALQ_port_quiet();
             if (!ports.isEmpty()) {
@@ -182,21 +286,19 @@ void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassTh
     // errors) and the text is lost; say so instead of writing to a closed port. Only whole lines are
     // lost so, never the start of one.
     if (!output_UART.isOpen()) {
+        state.waitingLines.clear();
         qDebug().noquote() << QStringLiteral("Board port not open, remote text not passed on:")
                            << output_UART.portName();
         return;
     }
-    if (!lines.isEmpty())
-        writeToBoard(output_UART, lines, state);
+    relayStep(input_UART, output_UART, state);
+}
 
-    // Text the board port took at once has no bytesWritten to resume this direction: what the remote
-    // still holds is passed on now, each read with its console line, until the port queues some (its
-    // report then resumes) or nothing is left. The remote's buffer does not grow meanwhile, so this ends.
-    while (!state.boardWritesQueued && input_UART.bytesAvailable() > 0) {
-        const QByteArray more = readRemoteLines(input_UART, RELAY_HOLD_BYTES, state);
-        if (!more.isEmpty())
-            writeToBoard(output_UART, more, state);
-    }
+void serial_RCM_Resume(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state)
+{
+    if (programEnding() || !output_UART.isOpen())
+        return;
+    relayStep(input_UART, output_UART, state);
 }
 
 void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state,
@@ -206,18 +308,23 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
     const qint64 held = remoteBacklog(input_UART);
     if (held >= RELAY_HOLD_BYTES)
         return;
-    passBoardChunk(input_UART, output_UART.read(RELAY_HOLD_BYTES - held), state);
+    int answers = passBoardChunk(input_UART, output_UART.read(RELAY_HOLD_BYTES - held), state);
 
     // More waiting on the port is taken in this pass, not one chunk per event-loop turn; only once the
     // port's own buffer is empty (the order holds).
-    if (output != BoardOutput::waiting || !output_UART.isOpen() || output_UART.bytesAvailable() > 0)
-        return;
-    for (int chunks = 1; chunks < RELAY_BOARD_CHUNKS_PER_PASS && remoteBacklog(input_UART) < RELAY_HOLD_BYTES;
-         ++chunks) {
-        const QByteArray bytes = readWaitingChunk(output_UART);
-        if (bytes.isEmpty())
-            return;
-        passBoardChunk(input_UART, bytes, state);
+    if (output == BoardOutput::waiting && output_UART.isOpen() && output_UART.bytesAvailable() == 0) {
+        for (int chunks = 1;
+             chunks < RELAY_BOARD_CHUNKS_PER_PASS && remoteBacklog(input_UART) < RELAY_HOLD_BYTES; ++chunks) {
+            const QByteArray bytes = readWaitingChunk(output_UART);
+            if (bytes.isEmpty())
+                break;
+            answers += passBoardChunk(input_UART, bytes, state);
+        }
+    }
+    // Answers make room in the window: the next queued lines go out now.
+    if (answers > 0 && !state.handed.empty()) {
+        takeAnswers(state, answers);
+        serial_RCM_Resume(input_UART, output_UART, state);
     }
 }
 
@@ -235,14 +342,54 @@ void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state)
     if (!state.heldLine.isEmpty())
         qDebug().noquote() << QStringLiteral("Remote side gone: its unfinished line was not passed on: ") +
                                   QString::fromUtf8(state.heldLine);
-    // Its whole lines already handed to the board port go out as they are: dropping the port's (or the
-    // driver's) output could cut a line whose start the board already has, which is exactly such a half
-    // command, and would take with it what the program itself writes behind them (its RF-off).
-    if (output_UART.isOpen() && output_UART.bytesToWrite() > 0)
+    // Its whole lines already queued or handed to the board port go out as they are: dropping the
+    // port's (or the driver's) output could cut a line whose start the board already has, which is
+    // exactly such a half command, and would take with it what the program itself writes behind them
+    // (its RF-off).
+    const qint64 still = state.waitingLines.size() + (output_UART.isOpen() ? output_UART.bytesToWrite() : 0);
+    if (still > 0)
         qDebug().noquote() << QStringLiteral("Remote side gone: %1 bytes of its whole lines still go to the "
                                              "board.")
-                                  .arg(output_UART.bytesToWrite());
+                                  .arg(still);
     state.reset();
+}
+
+void stopRelay(PassThroughState &state)
+{
+    if (!state.waitingLines.isEmpty())
+        qDebug().noquote() << QStringLiteral("Relay stopped: %1 bytes of whole remote lines that had not "
+                                             "started were dropped.")
+                                  .arg(state.waitingLines.size());
+    state.waitingLines.clear();
+    state.answerTimer.stop();
+}
+
+bool drainBoardPortBeforeClose(QSerialPort &port, int wait_ms)
+{
+    // The board's output is read and dropped before each slice, so the port's read buffer is never
+    // full: a full one makes waitForBytesWritten return at once, without writing.
+    constexpr int slice_ms = 5;
+    const QDeadlineTimer deadline(wait_ms);
+    const auto outputQueued = [&port] {
+        int queued = 0;
+        return ::ioctl(port.handle(), TIOCOUTQ, &queued) == 0 ? queued : 0;
+    };
+    while (port.isOpen() && !portReportsFault(port) && !deadline.hasExpired()) {
+        port.clear(QSerialPort::Input);
+        if (port.bytesToWrite() > 0)
+            port.waitForBytesWritten(slice_ms);
+        else if (outputQueued() > 0)
+            QThread::msleep(1);
+        else
+            return true;
+    }
+    const bool handed = port.isOpen() && port.bytesToWrite() == 0 && !portReportsFault(port);
+    qDebug().noquote() << QStringLiteral("Board port not drained within %1 ms before its close: %2 bytes "
+                                         "still in the program, %3 in the system.")
+                              .arg(wait_ms)
+                              .arg(port.isOpen() ? port.bytesToWrite() : 0)
+                              .arg(port.isOpen() ? outputQueued() : 0);
+    return handed;
 }
 
 bool waitForQuietBoard(QSerialPort &port)

@@ -3,14 +3,17 @@
 
 #include "transport.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QSerialPort>
 #include <QTextDecoder>
+#include <QTimer>
 
+#include <deque>
 #include <memory>
 
-// The unframed remote pass-through of remote command mode: text between a remote side (USB port or
-// TCP client) and the board port, bounded in each direction.
+// The unframed remote pass-through of remote command mode: bytes between a remote side (USB port or
+// TCP client) and the board port, bounded in each direction, as sent (decoded only for the console).
 
 // Most bytes the remote pass-through holds in one direction: it reads no more from a side while this
 // much waits to be written to the other, so TCP's (or the pty's) own flow control slows the sender
@@ -24,20 +27,37 @@ constexpr qint64 RELAY_HOLD_BYTES = 4096;
 // about one RELAY_HOLD_BYTES.
 constexpr int RELAY_BOARD_CHUNKS_PER_PASS = 64;
 
-// What the remote pass-through keeps between calls: a UTF-8 decoder per direction, which holds a
-// character cut by a read until its remaining bytes arrive (invalid bytes still become replacement
-// characters, as before), and the served remote's unfinished line.
+// The relay's window: what it has handed to the board port and the board has not answered yet, at most
+// this many lines and bytes. The system's output queue cannot bound it (on a pseudo-terminal TIOCOUTQ
+// reads 0 while the board has not read a byte), so the bound comes from the board's answers. A stop's
+// RF-off goes out behind no more than this (a longer line, up to RELAY_HOLD_BYTES, goes alone).
+constexpr int RELAY_WINDOW_LINES = 8;
+constexpr qint64 RELAY_WINDOW_BYTES = 512;
+// A handed line counts as answered when a line comes back from the board, or this long after it was
+// handed without one: the link's bound for a reply's first byte. Our choice: a single-shot timer of
+// the relay (PassThroughState::answerTimer) wakes it for the oldest line's bound; while the board's
+// output waits unread (its remote does not take it), the board has answered and nothing counts as
+// answered by time, so a remote that reads nothing gets no more lines through.
+constexpr int RELAY_ANSWER_BOUND_MS = SG_FIRST_BYTE_WAIT_MS;
+
+// What the remote pass-through keeps between calls: a UTF-8 decoder per direction for the console
+// lines only (it holds a character cut by a read until its remaining bytes arrive; the bytes
+// themselves pass as they are), the served remote's unfinished line, the relay's own queue of whole
+// lines and its window.
 class PassThroughState
 {
 public:
     PassThroughState();
-    // A new remote session: partial characters and the unfinished line of the old one are dropped.
+    // A new remote session: partial characters and the unfinished line of the old one are dropped;
+    // its whole lines, queued or handed, go out as they are.
     void reset();
+    // Remote command mode ends (the board port is closed): the session, the queue and the window.
+    void clear();
     QTextDecoder &toBoard() { return *toBoardDecoder; }
     QTextDecoder &toRemote() { return *toRemoteDecoder; }
-    // The remote's text after its last line end, as UTF-8, at most RELAY_HOLD_BYTES: held until the
-    // line end arrives, so the board only ever gets whole lines and a remote that goes mid-line
-    // leaves nothing behind.
+    // The remote's bytes after its last line end, at most RELAY_HOLD_BYTES: held until the line end
+    // arrives, so the board only ever gets whole lines and a remote that goes mid-line leaves nothing
+    // behind.
     QByteArray heldLine;
     // The line being read is over the limit (more than RELAY_HOLD_BYTES before its line end): the rest
     // of it, up to and including its line end, is discarded as well.
@@ -46,20 +66,43 @@ public:
     // (bytesWritten) of bytes it wrote still to come. While it is, the pass-through writes through the
     // port only; see boardPortWritten.
     bool boardWritesQueued = false;
+    // The relay's own queue: whole remote lines waiting for room in the window. Nothing more is read
+    // from the remote while it is (nearly) full, so the remote's own buffer and the kernel's
+    // flow control push back on the sender.
+    QByteArray waitingLines;
+    // Lines handed to the board port and not answered yet, oldest first: each one's size and the time
+    // (on `clock`) from which it counts as answered without a reply.
+    struct HandedLine
+    {
+        qint64 bytes;
+        qint64 dueMs;
+    };
+    std::deque<HandedLine> handed;
+    qint64 handedBytes = 0;
+    QElapsedTimer clock;
+    // Fires when the oldest handed line's bound is up; the owner connects it to serial_RCM_Resume.
+    QTimer answerTimer;
 
 private:
     std::unique_ptr<QTextDecoder> toBoardDecoder;
     std::unique_ptr<QTextDecoder> toRemoteDecoder;
 };
 
-// Remote side to board: passes what is readable on input_UART to the board port line by line, each
-// line's bytes unchanged up to and including its line end ("\n" only, as the board's; a "\r" is part
-// of the line), and holds the unfinished rest (see PassThroughState::heldLine); a line longer than
-// RELAY_HOLD_BYTES is discarded whole, however it was read; reopens the board port (and searches for it)
-// first when it reports an error. Reads nothing while the board port holds RELAY_HOLD_BYTES to write,
-// and at most what tops it up to that; the caller calls again when the board port has written
-// (bytesWritten, then boardPortWritten).
+// Remote side to board: reads what is readable on input_UART into the relay's queue, line by line,
+// each line's bytes unchanged up to and including its line end ("\n" only, as the board's; a "\r" is
+// part of the line), and holds the unfinished rest (see PassThroughState::heldLine); a line longer than
+// RELAY_HOLD_BYTES is discarded whole, however it was read. Hands queued lines to the board port as the
+// window allows (RELAY_WINDOW_LINES, RELAY_WINDOW_BYTES); reopens the board port (and searches for it)
+// first when it reports an error. Reads nothing while the queue has less than RELAY_WINDOW_BYTES of
+// room below RELAY_HOLD_BYTES, and at most what tops it up to that. From a stop request on (programEnding) it
+// reads and hands over nothing.
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
+
+// The relay goes on after room came in the window (answers, the answer timer): handed lines whose
+// bound is up count as answered, queued lines go out as the window allows, and what input_UART still
+// holds is read into the queue as it has room. Reads nothing from input_UART when it holds nothing, so
+// a call with nothing to do logs nothing. Nothing from a stop request on.
+void serial_RCM_Resume(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
 
 // How much of the board's output one call of serial_RCM_Receive passes on.
 enum class BoardOutput {
@@ -70,9 +113,10 @@ enum class BoardOutput {
     waiting,
 };
 
-// Board to remote side: passes what is readable on the board port to input_UART unframed, bounded in
-// the same way by what input_UART holds to write. A remote side that is not open holds nothing, so
-// the board's output is read and dropped.
+// Board to remote side: passes what is readable on the board port to input_UART unframed, bytes as
+// they came, bounded in the same way by what input_UART holds to write. A remote side that is not open
+// holds nothing, so the board's output is read and dropped. Each line end read answers the oldest
+// handed line, and the relay goes on (serial_RCM_Resume).
 void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state,
                         BoardOutput output = BoardOutput::buffered);
 
@@ -81,10 +125,22 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
 void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state);
 
 // The remote side went away (or another took its place): its unfinished line is discarded, never
-// sent, with a console line; its whole lines the board port still holds go out as they are (with a
-// console line saying how many bytes), none cut. Nothing is added to the board's line. Starts a new
-// session in `state`.
+// sent, with a console line; its whole lines the relay queued or the board port still holds go out as
+// they are (with a console line saying how many bytes), none cut. Nothing is added to the board's
+// line. Starts a new session in `state`.
 void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state);
+
+// A stop request: the relay's queue (whole lines that never started) is dropped, with a console line,
+// and nothing more is handed over; what is in flight (whole lines, or the rest of one the board
+// already has) stays in the board port to go out.
+void stopRelay(PassThroughState &state);
+
+// Before the board port is closed at a stop: waits up to wait_ms until the port has written everything
+// it holds and the system's output queue (TIOCOUTQ, where the device shows it) has drained, reading and
+// discarding the board's output meanwhile, so a board that blocks on its own replies goes on reading.
+// The close then discards neither the RF-off nor the rest of a line. True when the port handed every
+// byte to the system without a fault (with a console line when the wait ran out first).
+bool drainBoardPortBeforeClose(QSerialPort &port, int wait_ms);
 
 // Longest silence of the board port, and the bound of the whole wait, with which waitForQuietBoard
 // decides that a board which served a remote controller has worked through what it was sent. The

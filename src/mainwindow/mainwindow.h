@@ -198,10 +198,11 @@ public slots:
     void TCP_newConnection();
     void TCP_disconnect_server();
     void TCP_client_disconnected();
-    // The pass-through resumes a direction it paused for back-pressure: the board port has written
-    // (remote to board), or the remote side has (board to remote).
+    // The pass-through goes on: the board port's write side may be idle again, the remote side has
+    // room for the board's output, or the relay's answer timer fired (its window has room).
     void relay_board_drained();
     void relay_remote_drained();
+    void relay_resume();
     void RCM_controls_enable(bool enable);
     void serial_port_error(QSerialPort::SerialPortError error);
 
@@ -238,11 +239,12 @@ public:
     void stop_board_traffic_for_exit();
 
     // The teardown (after a stop request, when the last window closed, or from a wait that a stop cut
-    // short): RF off first, remote command mode left, RF read back off, ports closed. Runs once; true
-    // when an RF-off request reached the board port (through a reopened port if it was closed).
+    // short): RF off first, RF read back off, ports closed; in remote command mode RF off behind what
+    // the relay has in flight, drained to the board, without the leave's reset. Runs once; true when an
+    // RF-off request reached the board port (through a reopened port if it was closed).
     bool run_exit_teardown();
     // In remote command mode the teardown first stops the relay: no remote side, TCP or USB, reaches
-    // the board any more, and the leave that follows discards nothing the program wrote.
+    // the board any more, its queue is dropped, and the remote sides stop being served.
     void stop_remote_relay_for_exit();
 
     // Board start-up, safe reset, full restore and the refresh of every value button

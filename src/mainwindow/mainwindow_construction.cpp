@@ -31,15 +31,11 @@ constexpr int teardown_rf_off_rounds = 10;
 // reply) its requests are only written. With the one exchange that may be under way when the time is
 // up, the teardown ends within about 4 s, well inside a service manager's stop timeout.
 constexpr int teardown_bound_ms = 3000;
-// Leaving remote command mode in the teardown adds its own fixed waits (the pause after the ports are
-// reopened and the wait for a quiet board) before its reset and restore, so it gets them on top: the
-// teardown then still ends within about 8 s, with RF already off.
-constexpr int teardown_remote_allowance_ms = int(MainWindow::usb_close_settle_ms) + REMOTE_QUIET_BOUND_MS;
-// In remote command mode the teardown's RF-off waits up to this long for what the relay had queued in
-// front of it (at most the relay's hold, about 0.4 s at 115200 baud, far less on a board that keeps
-// up) to go out, before the leave closes the port, whose close would discard it. A board that reads
-// slowly must still get it, so the wait may take the teardown's whole bound (our choice); the leave's
-// later exchanges are then only written, and the teardown still ends within about 8 s.
+// In remote command mode the teardown writes its RF-off behind what the relay has in flight (at most
+// its window, well under 0.1 s at 115200 baud) and waits for the board port to drain before it closes
+// the port, whose close would discard the rest. That wait is the remote teardown's only one (no leave,
+// no reset, no read-back), so it takes the teardown's own bound (our choice: a board that reads slowly
+// must still get the RF-off).
 constexpr int teardown_rf_off_out_wait_ms = teardown_bound_ms;
 
 // Visibility and enabled state both follow the configuration switch.
@@ -298,6 +294,7 @@ void MainWindow::stop_remote_relay_for_exit()
     disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
     disconnect(&RCM_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Pass);
     disconnect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained);
+    disconnect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume);
     // Clients keep their disconnect handling (its console line), but pass nothing on; no new client
     // is accepted.
     for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
@@ -306,10 +303,19 @@ void MainWindow::stop_remote_relay_for_exit()
     }
     for (QTcpServer *server : findChildren<QTcpServer *>())
         server->blockSignals(true);
-    // The served remote's unfinished line is dropped here, before the RF-off is written; the session
-    // ends once, so no later discard of the leave reaches the RF-off.
+    // The relay's queue (whole lines that never started) is dropped and the served remote's unfinished
+    // line with it, before the RF-off is written; what is in flight stays to go out.
+    stopRelay(remote_relay);
     endRemoteSession(SG_port, remote_relay);
     remote_relay_stopped = true;
+    if (tcpServer && tcpServer->isListening()) {
+        tcpServer->close();
+        qDebug() << "TCP Remote Command Mode DISABLED";
+    }
+    if (RCM_port.isOpen()) {
+        RCM_port.close();
+        qDebug() << "USB Remote Command Mode DISABLED";
+    }
 }
 
 bool MainWindow::run_exit_teardown()
@@ -319,24 +325,30 @@ bool MainWindow::run_exit_teardown()
     exit_teardown_done = true;
     // No box waits for an operator from here on (notices go to the console) and the board exchanges
     // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
-    const TeardownScope teardown(teardown_bound_ms +
-                                 (remote_command_mode > 0 ? teardown_remote_allowance_ms : 0));
+    const TeardownScope teardown(teardown_bound_ms);
     readings_timer->stop();
     bool rf_off_written = false;
-    if (SG_port.isOpen()) {
-        // RF off first, whatever the controller believes; the rounds below confirm it. In remote
-        // command mode the relay stops first and the request is only written, behind a line end (a
-        // client's line may be on the wire); its reply goes with what the leaving discards while it
-        // waits for a quiet board.
-        if (remote_command_mode > 0) {
-            stop_remote_relay_for_exit();
-            rf_off_written =
-                serial_setRF_off_behind_line_end(SG_port, channel_select, teardown_rf_off_out_wait_ms);
-            ui->pushButton_remote_command_OFF_1->click();
-        } else {
-            serial_setRF_enable(SG_port, channel_select, false);
-            rf_off_written = !portReportsFault(SG_port);
+    // Whether a failed RF-off is tried once more through the port reopened for it.
+    bool retry_through_closed_port = true;
+    if (remote_command_mode > 0) {
+        // Remote command mode: the relay stops first, and RF off goes behind a line end (a client's
+        // line may be on the wire) behind what is in flight, only written; the port is closed once it
+        // has drained. Remote mode is not left through its reset (RF off is what the board needs, and
+        // the next start resets it), and RF is not read back (our choice): the board's answers to the
+        // client's lines in flight would be taken for the read-back's.
+        stop_remote_relay_for_exit();
+        if (SG_port.isOpen()) {
+            serial_setRF_off_behind_line_end(SG_port, channel_select, 0);
+            rf_off_written = drainBoardPortBeforeClose(SG_port, teardown_rf_off_out_wait_ms);
+            // A port that works but did not take it in time: closing and reopening it would cut the
+            // line in flight and end it as a command of its own, and a board that reads nothing takes
+            // no more from a reopened port.
+            retry_through_closed_port = !SG_port.isOpen() || portReportsFault(SG_port);
         }
+    } else if (SG_port.isOpen()) {
+        // RF off first, whatever the controller believes; the rounds below confirm it.
+        serial_setRF_enable(SG_port, channel_select, false);
+        rf_off_written = !portReportsFault(SG_port);
         if (SG_port.isOpen() && !portReportsFault(SG_port)) {
             ECG_parser(true);
             int rounds = 0;
@@ -352,7 +364,7 @@ bool MainWindow::run_exit_teardown()
     }
     // A port that is closed (a reconnect's pause, a read error, an abandoned reopening) or failed under
     // the first RF-off gets one reopening for it.
-    if (!rf_off_written) {
+    if (!rf_off_written && retry_through_closed_port) {
         SG_port.close();
         rf_off_written = serial_setRF_off_through_closed_port(SG_port, channel_select);
     }

@@ -82,9 +82,12 @@ void MainWindow::on_pushButton_remote_command_USB_1_clicked()
         connect(&RCM_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error,
                 Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return, Qt::UniqueConnection);
-        // Back-pressure both ways: both serial ports keep their 63-byte read buffers, and a direction
-        // paused for a full share resumes when the other side has written.
-        remote_relay.reset();
+        // Back-pressure both ways: both serial ports keep their 63-byte read buffers, the relay's window
+        // waits for the board's answers (or their bound, on its timer), and the board's output paused
+        // for a full share resumes when the remote side has written.
+        remote_relay.clear();
+        connect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume,
+                Qt::UniqueConnection);
         connect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained,
                 Qt::UniqueConnection);
         connect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained,
@@ -136,6 +139,8 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
         return;
     }
     connect(tcpServer, &QTcpServer::newConnection, this, &MainWindow::TCP_newConnection);
+    connect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume,
+            Qt::UniqueConnection);
     // Out of descriptors: the server has paused accepting. The oldest unserved client is closed to
     // make room (its disconnect resumes accepting, see TCP_client_disconnected); with none left to
     // close, accepting resumes after a pause, so the waiting connection is never retried in a busy loop.
@@ -206,6 +211,7 @@ void MainWindow::TCP_disconnect_server()
 {
     disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::TCP_RCM_Return);
     disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
+    disconnect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume);
     const bool listening = tcpServer && tcpServer->isListening();
     const bool socket_open = tcpSocket && tcpSocket->isOpen();
     if (listening || socket_open) {
@@ -216,6 +222,8 @@ void MainWindow::TCP_disconnect_server()
             tcpSocket->close();
         qDebug() << "TCP Remote Command Mode DISABLED";
     }
+    // The board port's close drops what it held to write: the relay's queue and window go with it.
+    remote_relay.clear();
     SG_port.close();
     SG_port.open(QIODevice::ReadWrite);
 }
@@ -226,12 +234,14 @@ void MainWindow::UART_disconnected()
     disconnect(&SG_port, &QSerialPort::readyRead, this, &MainWindow::UART_RCM_Return);
     disconnect(&SG_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_board_drained);
     disconnect(&RCM_port, &QSerialPort::bytesWritten, this, &MainWindow::relay_remote_drained);
+    disconnect(&remote_relay.answerTimer, &QTimer::timeout, this, &MainWindow::relay_resume);
     if (RCM_port.isOpen()) {
         if (!remote_relay_stopped)
             endRemoteSession(SG_port, remote_relay);
         RCM_port.close();
         ui->settings_plainTextEdit->appendPlainText(">\tUSB connection closed.");
     }
+    remote_relay.clear();
     SG_port.close();
     SG_port.open(QIODevice::ReadWrite);
     sleepUnlessStopRequested(int(usb_close_settle_ms));
@@ -446,18 +456,22 @@ void MainWindow::TCP_RCM_Return()
     tcpSocket->flush();
 }
 
-// Text left waiting on the remote side (no new readyRead will come for it) is passed on once the
-// board port has room again. Written from inside the port's own write report, it goes through the
-// port (which writes it straight after), never past it.
+// The board port's write report: its write side may fall idle, so the next lines may be written to
+// it at once (see boardPortWritten). The relay goes on from the board's answers and its answer timer,
+// not from here: the window, not the port's buffer, bounds what is handed over.
 void MainWindow::relay_board_drained()
 {
-    if (SG_port.bytesToWrite() < RELAY_HOLD_BYTES) {
-        if (remote_command_mode == remote_mode_tcp && tcpSocket && tcpSocket->bytesAvailable() > 0)
-            TCP_RCM_Pass();
-        else if (remote_command_mode == remote_mode_usb && RCM_port.isOpen() && RCM_port.bytesAvailable() > 0)
-            UART_RCM_Pass();
-    }
     boardPortWritten(SG_port, remote_relay);
+}
+
+// The answer timer: handed lines whose bound is up count as answered, and the served remote's queued
+// lines and waiting text go on.
+void MainWindow::relay_resume()
+{
+    if (remote_command_mode == remote_mode_tcp && tcpSocket)
+        serial_RCM_Resume(*tcpSocket, SG_port, remote_relay);
+    else if (remote_command_mode == remote_mode_usb && RCM_port.isOpen())
+        serial_RCM_Resume(RCM_port, SG_port, remote_relay);
 }
 
 // Likewise the board's output once the remote side has room again: only what the board port holds

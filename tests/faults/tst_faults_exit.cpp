@@ -3,6 +3,7 @@
 // board requests that must follow (RF off), how the program ends and the bound on time.
 
 #include "faultsupport.h"
+#include "passthrough.h"
 #include "programrun.h"
 #include "remoteside.h"
 #include "terminate.h"
@@ -29,6 +30,8 @@ private slots:
     void remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_last_client_line();
     void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock_data();
     void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock();
+    void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line_data();
+    void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -62,16 +65,15 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"kill display"} << QStringList() << QStringList() << lastGasp << QStringList()
         << 1 << 5000;
 
-    // In TCP remote mode the relay takes the board's output, so the teardown's first RF off is only
-    // written; leaving remote mode then waits for a quiet board and runs its reset and restore, which
-    // must fit in the teardown's time (an abandoned reopening would end with "Communication dropped").
-    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off first, remote mode left, status 0")
+    // In TCP remote mode the relay takes the board's output, so the teardown's RF off is only written,
+    // behind a line end; remote mode is not left through the board's reset (RF off is what the board
+    // needs, the next start resets it): nothing of the leave follows.
+    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off behind a line end, no reset, status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"signal TERM"}
         << QStringList()
-        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED",
-                       "Board quiet after remote command mode", "Restoring from Reset"}
-        << QStringList{"$ECS,1,0", "$RST,1", "$ECG,1"}
-        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 12000;
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
+        << QStringList{"", "$ECS,1,0", "!$RST", "!$VER", "!$ECG"}
+        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 5000;
 
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
@@ -135,14 +137,14 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"unplug", "wait 500", "signal TERM"} << QStringList{optionalBox + packetLoss}
         << QStringList{"RF off at exit: no board port could be opened, RF off was not written"}
         << QStringList() << QStringList{messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS << 5000;
-    // A slow board in TCP remote mode: the leave's reset and restore outlast the teardown's bound, so
-    // their last requests are only written; no reply is judged then (no "Hardware not recognized!").
+    // A slow board in TCP remote mode: its late replies meet no reconnect, firmware check or reset of
+    // the leave (which took them for their own replies), so no box and the stop's own status.
     QTest::newRow("SIGTERM in TCP remote mode with a board at 900 ms per reply: status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"latency 900", "signal TERM"}
         << QStringList()
         << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
-        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0
-        << 16000;
+        << QStringList{"", "$ECS,1,0", "!$RST", "!$VER"}
+        << QStringList{messageLost, "Communication dropped", communicationError} << 0 << 5000;
 }
 
 void TestFaultsExit::program_end_switches_rf_off()
@@ -281,6 +283,135 @@ void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf
                               failure("no RF off").constData(), 2000);
     for (const QString &lock : locks + QStringList{serialLockFilePath(board.linkPath())})
         QVERIFY2(!QFileInfo::exists(lock), failure("lock file left: " + lock).constData());
+}
+
+// A stop in remote command mode, with the board in front of sgsim reading slowly or sgsim answering
+// slowly: from the signal on the board gets nothing but the client's whole lines already in flight (at
+// most the relay's window), the empty line and the RF-off, which is whole on the wire within 100 ms; no
+// line is cut, nothing of the leave's reset follows, and the program ends with the stop's status.
+void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line_data()
+{
+    QTest::addColumn<int>("mode");           // configured remote command mode: 1 USB, 2 TCP
+    QTest::addColumn<int>("replyLatencyMs"); // sgsim's delay per reply once the start-up is done
+    QTest::addColumn<int>("lineGapMs");      // the board reads at most one line per this
+    QTest::addColumn<bool>("flood");         // the client floods without reading; else sends three lines
+    QTest::addColumn<int>("secondSignalMs"); // a second SIGTERM this long after the first (0: none)
+    for (const auto &kind : {qMakePair(2, QStringLiteral("TCP")), qMakePair(1, QStringLiteral("USB"))}) {
+        const int mode = kind.first;
+        const QString name = kind.second;
+        QTest::newRow(qPrintable(name + ", board at 900 ms per reply, client lines in flight"))
+            << mode << 900 << 0 << false << 0;
+        QTest::newRow(qPrintable(name + ", client floods without reading, board reads a line per 5 ms"))
+            << mode << 0 << 5 << true << 0;
+        QTest::newRow(qPrintable(name + ", the same, a second SIGTERM 1.5 s after the first"))
+            << mode << 0 << 5 << true << 1500;
+    }
+}
+
+void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line()
+{
+    QFETCH(int, mode);
+    QFETCH(int, replyLatencyMs);
+    QFETCH(int, lineGapMs);
+    QFETCH(bool, flood);
+    QFETCH(int, secondSignalMs);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    PacedBoard board(sim.linkPath(), lineGapMs);
+    QVERIFY(board.isOpen());
+    if (mode == 2) {
+        const QString taken = tcpPortTaken();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken));
+    }
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.path(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    if (replyLatencyMs > 0)
+        QVERIFY(sim.command(QStringLiteral("latency %1").arg(replyLatencyMs)));
+
+    const QByteArray clientLine = "$PWRDS,1,3\n";
+    const QByteArray rfOff = "$ECS,1,0\n";
+    const int before = board.lines().size();
+    const auto clientLinesReceived = [&] {
+        int count = 0;
+        for (const PacedBoard::Line &line : board.lines().mid(before))
+            count += line.bytes == clientLine;
+        return count;
+    };
+    if (flood) {
+        remote->stopReading();
+        QDeadlineTimer flooding(10000);
+        while (clientLinesReceived() < 200 && !flooding.hasExpired())
+            remote->pushWithoutReading(clientLine.repeated(64));
+        QVERIFY2(clientLinesReceived() >= 200, "the flood did not reach the board");
+    } else {
+        remote->send(clientLine.repeated(3));
+        QTRY_COMPARE_WITH_TIMEOUT(clientLinesReceived(), 3, 5000);
+    }
+
+    const auto signalAt = std::chrono::steady_clock::now();
+    QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+    bool secondSent = false;
+    QDeadlineTimer ending(16000);
+    while (run.running() && !ending.hasExpired()) {
+        if (flood)
+            remote->pushWithoutReading(clientLine.repeated(64));
+        const auto since = std::chrono::steady_clock::now() - signalAt;
+        if (secondSignalMs > 0 && !secondSent && since >= std::chrono::milliseconds(secondSignalMs)) {
+            secondSent = true;
+            QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+        }
+        run.waitForExit(1);
+    }
+    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
+    // Ended before the second signal came: the stop's own status; else the second signal's.
+    QCOMPARE(run.exitCode(), secondSent ? 128 + SIGTERM : 0);
+    QVERIFY(!run.crashed());
+    QVERIFY2(!run.output().contains(communicationError), qPrintable(run.output().right(3000)));
+
+    // What the board read from the signal on; on a pseudo-terminal the program may be gone before the
+    // board has read what it was handed.
+    const auto boardHasRfOff = [&] {
+        for (const PacedBoard::Line &line : board.lines().mid(before))
+            if (line.readAt >= signalAt && line.bytes == rfOff)
+                return true;
+        return false;
+    };
+    QDeadlineTimer reading(2000);
+    while (!boardHasRfOff() && !reading.hasExpired())
+        QThread::msleep(10);
+    QList<QByteArray> after;
+    std::chrono::steady_clock::time_point rfOffAt{};
+    for (const PacedBoard::Line &line : board.lines().mid(before)) {
+        if (line.readAt < signalAt)
+            continue;
+        after << line.bytes;
+        if (line.bytes == rfOff && rfOffAt == std::chrono::steady_clock::time_point{})
+            rfOffAt = line.readAt;
+    }
+    const QByteArray seen = after.join("|");
+    QVERIFY2(rfOffAt != std::chrono::steady_clock::time_point{},
+             qPrintable("no RF-off on the wire: " + seen.right(600) + "\n" + run.output().right(3000)));
+    const auto rfOffMs = std::chrono::duration_cast<std::chrono::milliseconds>(rfOffAt - signalAt).count();
+    QVERIFY2(rfOffMs < 100, qPrintable(QStringLiteral("RF-off %1 ms after the signal: %2")
+                                           .arg(rfOffMs)
+                                           .arg(QString::fromUtf8(seen.left(600)))));
+    int clientLinesBeforeRfOff = 0;
+    bool rfOffSeen = false;
+    for (const QByteArray &line : after) {
+        QVERIFY2(line == clientLine || line == "\n" || line == rfOff,
+                 qPrintable("cut or foreign line: " + line.left(80) + "\n" + seen.left(600)));
+        rfOffSeen = rfOffSeen || line == rfOff;
+        if (line == clientLine) {
+            QVERIFY2(!rfOffSeen, qPrintable("client line after the RF-off: " + seen.left(600)));
+            ++clientLinesBeforeRfOff;
+        }
+    }
+    QVERIFY2(clientLinesBeforeRfOff <= RELAY_WINDOW_LINES, qPrintable(seen.left(600)));
 }
 
 QTEST_MAIN(TestFaultsExit)

@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <thread>
@@ -108,18 +109,22 @@ std::unique_ptr<RemoteSide> makeRemote(const QString &kind)
     return std::make_unique<PtyRemote>();
 }
 
-// Wires both directions the way remote command mode does: each readyRead passes what is readable.
+// Wires both directions the way remote command mode does: each readyRead passes what is readable, and
+// the answer timer resumes a window the board did not answer.
 void connectPassThrough(QIODevice &remote, QSerialPort &board, QObject &context, PassThroughState &state)
 {
     QObject::connect(&remote, &QIODevice::readyRead, &context,
                      [&] { serial_RCM_Transmit(remote, board, state); });
     QObject::connect(&board, &QIODevice::readyRead, &context,
                      [&] { serial_RCM_Receive(remote, board, state); });
+    QObject::connect(&state.answerTimer, &QTimer::timeout, &context,
+                     [&] { serial_RCM_Resume(remote, board, state); });
 }
 
 // Wires both directions as remote command mode does under load: the board port's readyRead takes the
-// board's waiting output in one pass, and each direction paused for a full share resumes when the
-// other side has written.
+// board's waiting output in one pass (its line ends answer the relay's window), the answer timer
+// resumes a window nobody answered, and the board's output paused for a full share resumes when the
+// remote side has written.
 void connectRelay(QTcpSocket &remote, QSerialPort &board, QObject &context, PassThroughState &state)
 {
     QObject::connect(&remote, &QIODevice::readyRead, &context,
@@ -128,11 +133,9 @@ void connectRelay(QTcpSocket &remote, QSerialPort &board, QObject &context, Pass
         serial_RCM_Receive(remote, board, state, BoardOutput::waiting);
         remote.flush();
     });
-    QObject::connect(&board, &QIODevice::bytesWritten, &context, [&] {
-        if (board.bytesToWrite() < RELAY_HOLD_BYTES && remote.bytesAvailable() > 0)
-            serial_RCM_Transmit(remote, board, state);
-        boardPortWritten(board, state);
-    });
+    QObject::connect(&board, &QIODevice::bytesWritten, &context, [&] { boardPortWritten(board, state); });
+    QObject::connect(&state.answerTimer, &QTimer::timeout, &context,
+                     [&] { serial_RCM_Resume(remote, board, state); });
     QObject::connect(&remote, &QIODevice::bytesWritten, &context, [&] {
         if (board.bytesAvailable() > 0) {
             serial_RCM_Receive(remote, board, state, BoardOutput::buffered);
@@ -284,7 +287,7 @@ private slots:
     }
 
     // A character cut between two reads reaches the other side whole, in both directions; bytes that
-    // are no UTF-8 still become replacement characters and a byte-order mark is passed on as it is.
+    // are no UTF-8 and a byte-order mark are passed on as they are.
     void textSplitAcrossReadsArrivesIntact_data()
     {
         QTest::addColumn<QList<QByteArray>>("pieces");
@@ -293,9 +296,9 @@ private slots:
             << QList<QByteArray>{"$X,\xE2\x82", "\xAC\n"} << QByteArray("$X,\xE2\x82\xAC\n");
         QTest::newRow("four-byte character in three reads")
             << QList<QByteArray>{"\xF0\x9F", "\x98", "\x80\n"} << QByteArray("\xF0\x9F\x98\x80\n");
-        QTest::newRow("invalid byte replaced") << QList<QByteArray>{"a\xFF", "b\n"}
-                                               << QByteArray("a\xEF\xBF\xBD"
-                                                             "b\n");
+        // Bytes only: what is no UTF-8 passes as sent, never as replacement characters.
+        QTest::newRow("invalid bytes as sent")
+            << QList<QByteArray>{"$X,\xFF\xFE", "\x80\n"} << QByteArray("$X,\xFF\xFE\x80\n");
         QTest::newRow("byte-order mark kept")
             << QList<QByteArray>{"\xEF\xBB", "\xBF$IDN,1\n"} << QByteArray("\xEF\xBB\xBF$IDN,1\n");
     }
@@ -393,6 +396,9 @@ private slots:
             within + "$ECG,1\n", QString());
         row("4000-byte line in four reads of 1000: passed whole", tcp, cut(4000, {1000, 1000, 1000, 1000}),
             within + "$ECG,1\n", QString());
+        // The limit counts bytes as sent: a line of bytes that are no UTF-8 is not grown by decoding.
+        const QByteArray notText = "$X," + QByteArray(2000, '\xff');
+        row("2003-byte line of 0xff bytes: passed as sent", tcp, {notText + "\n"}, notText + "\n", QString());
     }
 
     void remoteTextReachesTheBoardLineByLine()
@@ -420,6 +426,11 @@ private slots:
                 remote->send(piece);
             atBoard += board.readFor(200); // each piece is a read of its own
         }
+        // A board that answers nothing holds a line behind one longer than the relay's window until
+        // the answer's bound is up.
+        QDeadlineTimer late(3 * RELAY_ANSWER_BOUND_MS);
+        while (atBoard.size() < boardGets.size() && !late.hasExpired())
+            atBoard += board.readFor(50);
         QCOMPARE(atBoard, boardGets);
         if (!console.isEmpty())
             QVERIFY2(consoleLinesContaining(console) == 1, qPrintable(capture.lines().join(" | ")));
@@ -432,7 +443,8 @@ private slots:
         for (const QString &line : capture.lines())
             if (line.startsWith(QLatin1String("inputRX: ")))
                 logged += line.mid(9).chopped(1).toUtf8();
-        QVERIFY(logged == sent);
+        // (The console line is the decoded text; bytes that are no UTF-8 show as replacement characters.)
+        QVERIFY(logged == QString::fromUtf8(sent).toUtf8());
     }
 
     // The remote side goes while the board port still holds whole lines of it: they go out whole, none
@@ -505,11 +517,11 @@ private slots:
             QCOMPARE(boardPort.error(), QSerialPort::NoError);
     }
 
-    // Both ways flooded at once while the board reads nothing for a while: the pseudo-terminal and the
-    // board port's buffer fill up, the remote's text waits, and the board floods its output meanwhile.
-    // Writing to the board at once must not make the port take the full terminal for an error (it
-    // would be closed); every read of the board is at most its read buffer; once the board reads
-    // again, everything has passed both ways, whole and in order.
+    // Both ways flooded at once while the board reads nothing for a while: the remote's text waits in
+    // the relay's queue and behind it, and the board answers each line with one of its own once it
+    // reads again. Writing to the board at once must not make the port take the terminal for an error
+    // (it would be closed); every read of the board is at most its read buffer; in the end everything
+    // has passed both ways, whole and in order.
     void floodBothWaysWithAStalledBoardKeepsThePortOpenAndTheOrder()
     {
         constexpr int floodBytes = 256 * 1024;
@@ -533,20 +545,36 @@ private slots:
 
         const QByteArray toBoard = numberedLines("$R", floodBytes);
         const QByteArray toRemote = numberedLines("$B", floodBytes);
+        QCOMPARE(toRemote.count('\n'), toBoard.count('\n'));
         remote.send(toBoard);
-        // The board's writes wait for room, so they run beside the event loop.
-        std::thread boardSends([&] { board.write(toRemote, 30000); });
-        QByteArray atBoard, atRemote;
+        // The board stalls first, then answers every line it reads with the next line of its own; its
+        // writes wait for room, so it runs beside the event loop.
+        std::atomic<int> boardGot{0};
+        QByteArray atBoard;
+        std::thread boardSide([&] {
+            QThread::msleep(500);
+            int answered = 0;
+            QDeadlineTimer deadline(30000);
+            while (answered < toRemote.size() && !deadline.hasExpired()) {
+                const QByteArray bytes = board.readAvailable(5);
+                atBoard += bytes;
+                boardGot = atBoard.size();
+                for (int lines = int(bytes.count('\n')); lines > 0; --lines) {
+                    const int end = toRemote.indexOf('\n', answered) + 1;
+                    board.write(toRemote.mid(answered, end - answered), 30000);
+                    answered = end;
+                }
+            }
+        });
+        QByteArray atRemote;
         QElapsedTimer clock;
         clock.start();
-        while ((atBoard.size() < toBoard.size() || atRemote.size() < toRemote.size()) &&
-               clock.elapsed() < 30000 && boardPort.isOpen() && portErrors.isEmpty()) {
+        while ((boardGot < toBoard.size() || atRemote.size() < toRemote.size()) && clock.elapsed() < 30000 &&
+               boardPort.isOpen() && portErrors.isEmpty()) {
             QCoreApplication::processEvents();
-            if (clock.elapsed() > 500) // the board stalls first
-                atBoard += board.readAvailable(1);
             atRemote += remote.takeReceived();
         }
-        boardSends.join();
+        boardSide.join();
 
         QVERIFY2(portErrors.isEmpty(), QTest::toString(portErrors.value(0)));
         QVERIFY(boardPort.isOpen());
@@ -564,6 +592,84 @@ private slots:
             logged += chunk;
         }
         QVERIFY(logged == toRemote);
+    }
+
+    // The relay hands the board at most RELAY_WINDOW_LINES lines and RELAY_WINDOW_BYTES bytes it has not
+    // answered (a longer line alone); each line the board sends back lets the next one go, and without
+    // an answer the window moves on once the reply bound is up.
+    void windowHoldsBackWhatTheBoardHasNotAnswered_data()
+    {
+        QTest::addColumn<int>("lineBytes");
+        QTest::addColumn<int>("windowLines");
+        QTest::newRow("short lines: the window's lines") << 8 << RELAY_WINDOW_LINES;
+        QTest::newRow("100-byte lines: the window's bytes") << 100 << int(RELAY_WINDOW_BYTES / 100);
+        QTest::newRow("a line longer than the window's bytes goes alone")
+            << int(RELAY_WINDOW_BYTES) + 88 << 1;
+    }
+
+    void windowHoldsBackWhatTheBoardHasNotAnswered()
+    {
+        QFETCH(int, lineBytes);
+        QFETCH(int, windowLines);
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        PassThroughState state;
+        connectPassThrough(remote.device(), boardPort, context, state);
+
+        const QByteArray line = "$L," + QByteArray(lineBytes - 4, '7') + "\n";
+        remote.send(line.repeated(3 * windowLines + 1));
+        QByteArray atBoard = board.readFor(300);
+        QCOMPARE(atBoard.count('\n'), windowLines);
+        board.write("$L,1,OK\r\n");
+        atBoard += board.readFor(300);
+        QCOMPARE(atBoard.count('\n'), windowLines + 1);
+        // Nothing more answered: the window moves on as the bound of each line in flight is up (a
+        // bound after it was handed).
+        atBoard += board.readFor(RELAY_ANSWER_BOUND_MS);
+        QCOMPARE(atBoard.count('\n'), 2 * windowLines + 1);
+        QVERIFY(atBoard == line.repeated(2 * windowLines + 1));
+    }
+
+    // A stop: the relay's queue is dropped, the RF-off goes behind what is in flight, and the drain
+    // before the close gets all of it out, although the port's read buffer is full of the board's
+    // unread output (a wait for the bytes written alone returns at once then, and the close would
+    // discard the RF-off).
+    void stopPutsRfOffBehindWhatIsInFlightAndTheDrainGetsItOut()
+    {
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        PassThroughState state;
+        QObject context;
+        QObject::connect(&remote.device(), &QIODevice::readyRead, &context,
+                         [&] { serial_RCM_Transmit(remote.device(), boardPort, state); });
+        ConsoleCapture capture;
+        capture.clear(); // the capture keeps lines of earlier tests
+
+        const QByteArray line = "$PWRDS,1,3\n";
+        remote.send(line.repeated(100));
+        QTRY_VERIFY(!state.waitingLines.isEmpty());
+        // The board's output fills the port's read buffer, unread.
+        board.write(QByteArray(4 * SG_READ_BUFFER_SIZE, 'x'));
+        QTRY_VERIFY(boardPort.waitForReadyRead(10) || boardPort.bytesAvailable() >= SG_READ_BUFFER_SIZE);
+        QCOMPARE(boardPort.bytesAvailable(), qint64(SG_READ_BUFFER_SIZE));
+
+        stopRelay(state);
+        QVERIFY(state.waitingLines.isEmpty());
+        QCOMPARE(consoleLinesContaining(QStringLiteral("Relay stopped:")), 1);
+        const QByteArray rfOff = "\n$ECS,1,0\n";
+        boardPort.write(rfOff);
+        QVERIFY(drainBoardPortBeforeClose(boardPort, 3000));
+        boardPort.close();
+        QCOMPARE(board.readFor(300), line.repeated(RELAY_WINDOW_LINES) + rfOff);
     }
 
     void boardThatIsGoneLeavesThePortClosedAndQuiet()

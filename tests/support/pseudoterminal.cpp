@@ -54,6 +54,18 @@ bool PseudoTerminal::write(const QByteArray &bytes, int timeoutMs)
     return master >= 0;
 }
 
+qint64 PseudoTerminal::writeSome(const QByteArray &bytes)
+{
+    qint64 at = 0;
+    while (master >= 0 && at < bytes.size()) {
+        const ssize_t n = ::write(master, bytes.constData() + at, size_t(bytes.size() - at));
+        if (n <= 0)
+            break;
+        at += n;
+    }
+    return at;
+}
+
 bool PseudoTerminal::writeAll(const QByteArray &bytes, QByteArray &received, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -29,6 +29,9 @@ public:
     // Writes all bytes towards whoever has the slave side open; false when that did not happen
     // within timeoutMs (the terminal's buffer stayed full) or the terminal is closed.
     bool write(const QByteArray &bytes, int timeoutMs = 5000);
+    // Writes what the terminal takes now, without waiting; returns how many bytes that was (a flood
+    // that must not cut its own lines keeps the rest for later).
+    qint64 writeSome(const QByteArray &bytes);
     // Writes all bytes, appending what arrives meanwhile to `received`, so neither side stalls on a
     // full buffer.
     bool writeAll(const QByteArray &bytes, QByteArray &received, int timeoutMs);
