@@ -251,27 +251,15 @@ bool waitForQuietBoard(QSerialPort &port)
         return true;
     qint64 discarded = port.bytesAvailable();
     port.clear(QSerialPort::Input);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool quiet = true;
-    // The gap is waited for in stop-check slices, so a stop request ends the wait within one.
-    const auto nextInput = [&port] {
-        return waitUnlessStopRequested(REMOTE_QUIET_GAP_MS,
-                                       [&port](int slice_ms) { return port.waitForReadyRead(slice_ms); });
-    };
-    while (nextInput()) {
-        discarded += port.readAll().size();
-        if (elapsed.elapsed() >= REMOTE_QUIET_BOUND_MS) {
-            quiet = false;
-            break;
-        }
-    }
+    const QuietOutcome outcome =
+        waitForQuietPort(port, REMOTE_QUIET_GAP_MS, REMOTE_QUIET_BOUND_MS,
+                         [&port, &discarded] { discarded += port.readAll().size(); });
     port.clear(QSerialPort::Input);
-    if (stopRequested())
+    if (outcome == QuietOutcome::stopped)
         qDebug().noquote() << QStringLiteral("Wait for a quiet board cut short: the program is stopping (%1 "
                                              "bytes of its output discarded).")
                                   .arg(discarded);
-    else if (quiet)
+    else if (outcome == QuietOutcome::quiet)
         qDebug().noquote() << QStringLiteral("Board quiet after remote command mode: %1 bytes of its output "
                                              "discarded.")
                                   .arg(discarded);
@@ -280,5 +268,7 @@ bool waitForQuietBoard(QSerialPort &port)
                                              "of its output discarded.")
                                   .arg(REMOTE_QUIET_BOUND_MS)
                                   .arg(discarded);
-    return quiet;
+    if (outcome == QuietOutcome::stopped)
+        endProgramIfStopRequested();
+    return outcome != QuietOutcome::stillSending;
 }

@@ -209,12 +209,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     if (!SG_port.open(QIODevice::ReadWrite)) {
         qDebug() << "\nSerial Setup -> Error opening port: " << SG_port.errorString();
         qDebug() << ">Check if serial port isn't engaged";
-        beginFatalExit(-1);
-        showNotice(NoticeKind::Critical, "SERIAL CONNECTION ERROR",
-                   "Application could not connect to the signal generator board.\nSerial port error: " +
-                       SG_port.errorString());
-        qDebug() << "The serial connection could not be established. Terminating program.";
-        terminateProgram(-1);
+        exitAfterFatalNotices([this] {
+            showNotice(NoticeKind::Critical, "SERIAL CONNECTION ERROR",
+                       "Application could not connect to the signal generator board.\nSerial port error: " +
+                           SG_port.errorString());
+            qDebug() << "The serial connection could not be established. Terminating program.";
+        });
     }
     qDebug() << "Serial Setup -> Connection Established";
     connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error);
@@ -314,11 +314,10 @@ void MainWindow::stop_remote_relay_for_exit()
 
 bool MainWindow::run_exit_teardown()
 {
-    if (exit_teardown_done)
-        return exit_rf_off_written;
-    exit_teardown_done = true;
-    // No box waits for an operator from here on (notices go to the console) and the board exchanges
-    // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
+    // Runs once per window through src/app's stop teardown (runStopTeardown), whoever asks first: the
+    // entry point, a wait that a stop cut short, or the destructor. No box waits for an operator from here on
+    // (notices go to the console) and the board exchanges stop waiting for replies once the bound is used up,
+    // so the teardown ends whatever the board does.
     const TeardownScope teardown(teardown_bound_ms +
                                  (remote_command_mode > 0 ? teardown_remote_allowance_ms : 0));
     readings_timer->stop();
@@ -334,7 +333,10 @@ bool MainWindow::run_exit_teardown()
                 serial_setRF_off_behind_line_end(SG_port, channel_select, teardown_rf_off_out_wait_ms);
             ui->pushButton_remote_command_OFF_1->click();
         } else {
-            serial_setRF_enable(SG_port, channel_select, false);
+            // Written at once, without the drain in front of an exchange: a board that is still
+            // answering an earlier request would hold the drain for its silence gap. The read-back
+            // below takes the RF-off's reply with what it drains.
+            serial_setRF_off_unanswered(SG_port, channel_select);
             rf_off_written = !portReportsFault(SG_port);
         }
         if (SG_port.isOpen() && !portReportsFault(SG_port)) {
@@ -361,13 +363,13 @@ bool MainWindow::run_exit_teardown()
     setBeforeExitHook(nullptr);
     // Remote clients still connected are closed with the window's children, after the form is gone.
     release_remote_sockets();
-    exit_rf_off_written = rf_off_written;
     return rf_off_written;
 }
 
 MainWindow::~MainWindow()
 {
-    run_exit_teardown();
+    // The stop teardown this window registered, unless it ran already.
+    runStopTeardown();
     setStopTeardown(nullptr);
     // The keypad editor and the supervisor point into the form and the board port, so they go first.
     delete numpad;
