@@ -6,8 +6,10 @@
 // Waits that run outside the event loop (the board start-up, a sweep, a reconnect) and a stop request
 // (SIGTERM, SIGINT, SIGHUP) must not hold up each other: these waits look for a stop request at least
 // every STOP_CHECK_SLICE_MS and end early when there is one, so the teardown follows within about that
-// time wherever the program was waiting.
-constexpr int STOP_CHECK_SLICE_MS = 100;
+// time wherever the program was waiting. A wait on a port does not wake for the signal itself, so the
+// slice is what a stop may wait before it is noticed: well inside the 100 ms in which RF off must reach
+// the board (our choice; a slice costs one wake-up of a waiting thread).
+constexpr int STOP_CHECK_SLICE_MS = 20;
 
 // Whether waits outside the event loop must end now. Before the teardown: once a stop was requested,
 // so the teardown follows within a slice. During the teardown (which itself follows a stop request or

@@ -59,15 +59,15 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << 1 << 5000;
 
     // In TCP remote mode the relay takes the board's output, so the teardown's first RF off is only
-    // written; leaving remote mode then waits for a quiet board and runs its reset and restore, which
-    // must fit in the teardown's time (an abandoned reopening would end with "Communication dropped").
+    // written; leaving remote mode then waits for a quiet board, and the board write gate lets no reset
+    // or restore through after the stop (an abandoned reopening would end with "Communication dropped").
     QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off first, remote mode left, status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"signal TERM"}
         << QStringList()
         << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED",
-                       "Board quiet after remote command mode", "Restoring from Reset"}
-        << QStringList{"$ECS,1,0", "$RST,1", "$ECG,1"}
-        << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 12000;
+                       "Board quiet after remote command mode"}
+        << QStringList{"$ECS,1,0", "!$RST"} << QStringList{packetLoss, messageLost, "Communication dropped"}
+        << 0 << 12000;
 
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
@@ -98,13 +98,34 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{holdBox + "3000 " + fillUp} << QStringList() << QStringList{"$FCS", "$ECS,1,0"}
         << QStringList{packetLoss} << 255 << 30000;
 
-    // A signal while a slow start-up is still on its way to the auto-enable: the auto-enable is
-    // refused (its warning box may show) and RF is never switched on.
-    QTest::newRow("SIGTERM during a slow start-up with RF auto-enabled: RF never switched on")
-        << rfOn + QStringList{"latency 300", "signal TERM at $PCS"} << QStringList()
+    // A signal while a slow start-up is still on its way to the auto-enable: the start-up's wait for
+    // its reply ends within a slice and the teardown follows; no later request of the start-up, the
+    // auto-enable least of all, reaches the board.
+    QTest::newRow("SIGTERM during a start-up at 300 ms per reply, RF auto-enabled: only RF off after it")
+        << rfOn + QStringList{"latency 300", "stop TERM at $PCS"} << QStringList()
         << QStringList{optionalBox + communicationError}
-        << QStringList{"Signal 15 received: ending the program", "$ECS,1,not sent: the program is stopping"}
-        << QStringList{"!$ECS,1,1"} << QStringList{packetLoss, messageLost} << 0 << 20000;
+        << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0", "!$ECS,1,1"}
+        << QStringList{packetLoss, messageLost} << 0 << 8000;
+    // A busy board (900 ms per reply) while the readings run: the exchange under way and the readings
+    // that share its tick end at the stop, and the teardown's RF off goes out at once.
+    QTest::newRow("SIGTERM during readings at 900 ms per reply, RF on: only RF off after it, status 0")
+        << rfOn << QStringList{"latency 900", "wait 2000", "stop TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{packetLoss, messageLost, communicationError} << 0 << 8000;
+    // The start-up's RF on loses its reply; after OK the program waits for a quiet board before its
+    // resend. A stop in that wait ends it: the resend never goes out.
+    QTest::newRow("SIGTERM in the quiet wait before a resend of RF on: no resend, only RF off, status 0")
+        << rfOn + QStringList{"reply ECS $ECS,1,OK\\r\\n", "reply ECS $ECS,1,"}
+        << QStringList{"during start-up", "ack " + packetLoss, "await resending the following command",
+                       "wait 300", "stop TERM"}
+        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 8000;
+    // A busy board loses a reply while the readings run; the stop comes while the packet-loss box
+    // waits for OK: the box goes, and no reconnect or resend follows.
+    QTest::newRow("SIGTERM with the packet-loss box open, 900 ms per reply: only RF off after it, status 0")
+        << rfOn << QStringList{"latency 900", "wait 1500", "silent 1", "shown " + packetLoss, "stop TERM"}
+        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 8000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.
@@ -131,13 +152,13 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"unplug", "wait 500", "signal TERM"} << QStringList{optionalBox + packetLoss}
         << QStringList{"RF off at exit: no board port could be opened, RF off was not written"}
         << QStringList() << QStringList{messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS << 5000;
-    // A slow board in TCP remote mode: the leave's reset and restore outlast the teardown's bound, so
-    // their last requests are only written; no reply is judged then (no "Hardware not recognized!").
+    // A slow board in TCP remote mode: after the stop the board write gate lets no reset or restore of
+    // the leave through; no reply is judged then (no "Hardware not recognized!").
     QTest::newRow("SIGTERM in TCP remote mode with a board at 900 ms per reply: status 0")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"latency 900", "signal TERM"}
         << QStringList()
         << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
-        << QStringList{"$ECS,1,0", "$RST,1"} << QStringList{messageLost, "Communication dropped"} << 0
+        << QStringList{"$ECS,1,0", "!$RST"} << QStringList{messageLost, "Communication dropped"} << 0
         << 16000;
 }
 
