@@ -333,10 +333,9 @@ bool MainWindow::run_exit_teardown()
                 serial_setRF_off_behind_line_end(SG_port, channel_select, teardown_rf_off_out_wait_ms);
             ui->pushButton_remote_command_OFF_1->click();
         } else {
-            // Written at once, without the drain in front of an exchange: a board that is still
-            // answering an earlier request would hold the drain for its silence gap. The read-back
-            // below takes the RF-off's reply with what it drains.
-            serial_setRF_off_unanswered(SG_port, channel_select);
+            // An exchange: a stop cut short the wait for the reply under way, so nothing is pending
+            // here and the drain in front of it returns at once.
+            serial_setRF_enable(SG_port, channel_select, false);
             rf_off_written = !portReportsFault(SG_port);
         }
         if (SG_port.isOpen() && !portReportsFault(SG_port)) {
