@@ -9,7 +9,6 @@
 #include "terminate.h"
 
 #include <QDebug>
-#include <QThread>
 
 namespace {
 
@@ -110,7 +109,9 @@ bool MainWindow::port_open(QSerialPort *port)
             }
         }
 
-        QThread::msleep(reopen_wait_ms);
+        // In stop-check slices: a stop in the pause is taken up at the top of the loop.
+        if (!sleepUnlessStopRequested(reopen_wait_ms))
+            continue;
         qDebug().nospace() << "Connection attempt: " << attempt + 1 << "/" << reopen_attempts;
 
         if (port->open(QIODevice::ReadWrite)) {
