@@ -79,12 +79,9 @@ ConfigHandler::ConfigHandler(QString filename)
 void ConfigHandler::ReadConfig(QString filename)
 {
     QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        beginFatalExit(-1);
-        showNotice(NoticeKind::Critical, QStringLiteral("Configuration File unavailable!"),
-                   file.errorString() + QStringLiteral("\n") + filename);
-        terminateProgram(-1);
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        exitWithFatalNotice(QStringLiteral("Configuration File unavailable!"),
+                            file.errorString() + QStringLiteral("\n") + filename);
 
     static const QRegExp separator(QStringLiteral("\\s*=\\s*"));
     while (!file.atEnd()) {

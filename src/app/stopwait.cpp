@@ -32,10 +32,13 @@ bool sleepUnlessStopRequested(int ms)
     return false;
 }
 
-bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice)
+bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice, StopCut cut)
 {
+    const auto cutShort = [cut] {
+        return cut == StopCut::anyStop ? stopRequested() : !teardownRunning() && stopRequested();
+    };
     const QDeadlineTimer deadline(std::max(ms, 0));
-    while (!stopRequested()) {
+    while (!cutShort()) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return false;

@@ -6,8 +6,10 @@
 // Waits that run outside the event loop (the board start-up, a sweep, a reconnect) and a stop request
 // (SIGTERM, SIGINT, SIGHUP) must not hold up each other: these waits look for a stop request at least
 // every STOP_CHECK_SLICE_MS and end early when there is one, so the teardown follows within about that
-// time wherever the program was waiting.
-constexpr int STOP_CHECK_SLICE_MS = 100;
+// time wherever the program was waiting. A wait on a port does not wake for the signal itself, so the
+// slice is what a stop may wait before it is noticed: well inside the 100 ms in which RF off must reach
+// the board (our choice; a slice costs one wake-up of a waiting thread).
+constexpr int STOP_CHECK_SLICE_MS = 20;
 
 // Whether waits outside the event loop must end now. Before the teardown: once a stop was requested,
 // so the teardown follows within a slice. During the teardown (which itself follows a stop request or
@@ -24,11 +26,20 @@ bool programEnding();
 // stop was requested (before the sleep or during it).
 bool sleepUnlessStopRequested(int ms);
 
-// Waits up to ms for something, one slice at a time: waitSlice(sliceMs) waits at most sliceMs and says
-// whether it came. True once a slice says so. False when the time ran out, when a stop was requested,
-// or when a slice said no well before its time was up (the device cannot wait at all, for example
-// because it is closed or gone: a single long wait would have ended there too).
-bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice);
+// Which stop ends a sliced wait early. A wait for something to arrive (a reply, input, a quiet board)
+// ends at stopRequested(): at the stop before the teardown, once the teardown's bound is over in it. A
+// wait for bytes to go out ends early only at a stop before the teardown (our choice): in the teardown
+// the bytes are its RF-off and RF read-back, which must leave the port before it is closed, and the
+// write wait has its own short bound.
+enum class StopCut { anyStop, stopBeforeTeardown };
+
+// The one sliced wait of the program: waits up to ms for something, one slice at a time:
+// waitSlice(sliceMs) waits at most sliceMs (never more than STOP_CHECK_SLICE_MS) and says whether it
+// came. True once a slice says so. False when the time ran out, when a stop (as `cut` says) was
+// requested, or when a slice said no well before its time was up (the device cannot wait at all, for
+// example because it is closed or gone: a single long wait would have ended there too).
+bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &waitSlice,
+                             StopCut cut = StopCut::anyStop);
 
 // A wait that a stop request cut short outside the teardown leads to the teardown, not to a fatal
 // path: when a stop was requested and the teardown is not running, runs the stop teardown (RF off

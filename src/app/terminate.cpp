@@ -1,6 +1,9 @@
 #include "terminate.h"
 
 #include "lastgasp.h"
+#include "stopwait.h"
+
+#include <QDebug>
 
 #include <chrono>
 #include <cstdio>
@@ -86,6 +89,28 @@ void terminateProgram(int status)
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(status);
+}
+
+void exitAfterFatalNotices(const std::function<void()> &showNotices)
+{
+    if (!programEnding()) {
+        beginFatalExit(-1);
+        showNotices();
+        if (!programEnding())
+            terminateProgram(-1);
+    } else {
+        showNotices();
+    }
+    // A stop request came first, or while the box waited: the program ends as the stop does. Inside
+    // the teardown its first step has written RF off already, so the stop's status stands (our choice).
+    qDebug().noquote() << QStringLiteral("Fatal condition while the program is stopping: it ends as the "
+                                         "stop does");
+    terminateProgram(statusAfterStopTeardown(0));
+}
+
+void exitWithFatalNotice(const QString &title, const QString &text, NoticeKind kind)
+{
+    exitAfterFatalNotices([&] { showNotice(kind, title, text); });
 }
 
 TeardownScope::TeardownScope(int bound_ms)

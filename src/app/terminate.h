@@ -1,6 +1,10 @@
 #ifndef TERMINATE_H
 #define TERMINATE_H
 
+#include "notice.h"
+
+#include <QString>
+
 #include <functional>
 
 // Ends the program with the given exit status. Every fatal path of the program goes through here, so
@@ -27,6 +31,17 @@ void setBeforeExitHook(BeforeExitHook hook);
 // going to the board. The terminateProgram after the box does not run the hook again. When a test's
 // terminate handler leaves by throwing, the program did not end and the next fatal path starts afresh.
 void beginFatalExit(int status);
+
+// The one way a fatal path ends the program with its box: the before-exit hook runs (beginFatalExit),
+// the notice is shown, and the program ends with status -1 (255). Once a stop was requested (a stop
+// signal, the teardown running: programEnding in stopwait.h), also when one comes while the box
+// waits, a fatal condition ends nothing on its own: the notice is a console line and the program ends
+// through the stop teardown with the stop's status (0; RF_OFF_NOT_WRITTEN_EXIT_STATUS when no RF-off
+// could be written). exitAfterFatalNotices takes a step that shows several notices (a reply checker's
+// boxes) in place of the one.
+[[noreturn]] void exitWithFatalNotice(const QString &title, const QString &text,
+                                      NoticeKind kind = NoticeKind::Critical);
+[[noreturn]] void exitAfterFatalNotices(const std::function<void()> &showNotices);
 
 // The window's teardown (after a stop request or when the last window closed) runs while one of these
 // lives. Meanwhile notices are written to the console instead of waiting for an operator (showNotice),

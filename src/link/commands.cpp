@@ -186,11 +186,12 @@ QByteArray rfOffBehindLineEnd(const QString &channel)
 // it did: a later close of the port no longer takes the request with it.
 bool writeRfOffBehindLineEnd(QSerialPort &serial, const QString &channel, int wait_ms)
 {
+    if (!writeToBoardPort(serial, rfOffBehindLineEnd(channel)))
+        return false;
     qDebug().noquote() << QStringLiteral("TX:\t") + rfOffRequest(channel) + QLatin1Char('\n');
-    serial.write(rfOffBehindLineEnd(channel));
     const QDeadlineTimer deadline(wait_ms);
     while (serial.bytesToWrite() > 0 && !deadline.hasExpired())
-        if (!serial.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))
+        if (!waitForPortOutput(serial, int(std::max<qint64>(deadline.remainingTime(), 1))))
             break;
     return serial.bytesToWrite() == 0 && !portReportsFault(serial);
 }

@@ -51,9 +51,12 @@ QByteArray readWaitingChunk(QSerialPort &port)
 // Writes to the board port: straight to its descriptor, as far as it takes them, while the port's own
 // write side is idle; the rest (all of it while the port is busy, so the order holds) through the port,
 // which writes it when there is room and reports it with bytesWritten. A descriptor that fails leaves
-// its bytes to the port too, which reports the error.
+// its bytes to the port too, which reports the error. Through the board write gate like every write to
+// the board port: after a stop no client byte goes out (the callers stop handing lines over before it).
 void writeToBoard(QSerialPort &port, const QByteArray &bytes, PassThroughState &state)
 {
+    if (!boardWritePassesStopGate(bytes))
+        return;
     const qint64 written =
         state.boardWritesQueued ? 0 : writeToDescriptorNow(port, bytes.constData(), bytes.size());
     if (written < bytes.size()) {
@@ -398,27 +401,15 @@ bool waitForQuietBoard(QSerialPort &port)
         return true;
     qint64 discarded = port.bytesAvailable();
     port.clear(QSerialPort::Input);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool quiet = true;
-    // The gap is waited for in stop-check slices, so a stop request ends the wait within one.
-    const auto nextInput = [&port] {
-        return waitUnlessStopRequested(REMOTE_QUIET_GAP_MS,
-                                       [&port](int slice_ms) { return port.waitForReadyRead(slice_ms); });
-    };
-    while (nextInput()) {
-        discarded += port.readAll().size();
-        if (elapsed.elapsed() >= REMOTE_QUIET_BOUND_MS) {
-            quiet = false;
-            break;
-        }
-    }
+    const QuietOutcome outcome =
+        waitForQuietPort(port, REMOTE_QUIET_GAP_MS, REMOTE_QUIET_BOUND_MS,
+                         [&port, &discarded] { discarded += port.readAll().size(); });
     port.clear(QSerialPort::Input);
-    if (stopRequested())
+    if (outcome == QuietOutcome::stopped)
         qDebug().noquote() << QStringLiteral("Wait for a quiet board cut short: the program is stopping (%1 "
                                              "bytes of its output discarded).")
                                   .arg(discarded);
-    else if (quiet)
+    else if (outcome == QuietOutcome::quiet)
         qDebug().noquote() << QStringLiteral("Board quiet after remote command mode: %1 bytes of its output "
                                              "discarded.")
                                   .arg(discarded);
@@ -427,5 +418,7 @@ bool waitForQuietBoard(QSerialPort &port)
                                              "of its output discarded.")
                                   .arg(REMOTE_QUIET_BOUND_MS)
                                   .arg(discarded);
-    return quiet;
+    if (outcome == QuietOutcome::stopped)
+        endProgramIfStopRequested();
+    return outcome != QuietOutcome::stillSending;
 }

@@ -153,8 +153,10 @@ constexpr int REMOTE_QUIET_BOUND_MS = 3000;
 
 // Before the program talks to the board again after remote command mode: reads and discards what the
 // board still sends (replies to the remote's last requests) until the port has been silent for
-// REMOTE_QUIET_GAP_MS, at most REMOTE_QUIET_BOUND_MS, with a console line. Returns whether the board
-// fell silent. A closed port returns at once.
+// REMOTE_QUIET_GAP_MS, at most REMOTE_QUIET_BOUND_MS (the link's wait for a quiet port,
+// waitForQuietPort), with a console line. Returns whether the board fell silent (a stop request ends
+// the wait within a slice and counts as silent; outside the teardown the stop teardown follows). A
+// closed port returns at once.
 bool waitForQuietBoard(QSerialPort &port);
 
 #endif // PASSTHROUGH_H

@@ -58,7 +58,7 @@ QString RCM_Class::WriteRead(QString tx)
     int counter = 0;
     const int limit = REPLY_ROUND_LIMIT;
     do {
-        rcm_port->waitForReadyRead(REPLY_ROUND_WAIT_MS);
+        waitForPortInput(*rcm_port, REPLY_ROUND_WAIT_MS);
         rx += readAvailableText(*rcm_port);
         if (rx.contains(QLatin1String(CRLF)))
             return rx;
@@ -74,8 +74,9 @@ void RCM_Class::serialWrite(QString tx)
 {
     if (!rcm_port->isOpen())
         return;
+    // The remote side's port, not the board's: no write gate, but the link's sliced write wait.
     writeUnframedText(*rcm_port, tx + QLatin1String(CRLF));
-    rcm_port->waitForBytesWritten(SG_WRITE_WAIT_MS);
+    waitForPortOutput(*rcm_port, SG_WRITE_WAIT_MS);
 }
 
 QString RCM_Class::serialRead()

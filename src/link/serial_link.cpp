@@ -58,7 +58,9 @@ QString Serial::writeRead(QString tx, bool output_to_console)
     if (!serial->isOpen())
         return rx;
     serialClearBuffer();
-    serialWrite(tx);
+    // A request the board write gate refused (the program is stopping) gets no wait for a reply.
+    if (!serialWrite(tx))
+        return rx;
     int message_fail_counter = 0;
     int message_fail_limit = SG_READ_PASS_LIMIT;
     serialRead(rx, message_fail_counter, message_fail_limit);
@@ -70,13 +72,13 @@ void Serial::serialClearBuffer()
     ::serialClearBuffer(*serial);
 }
 
-void Serial::serialWrite(QString tx)
+bool Serial::serialWrite(QString tx)
 {
     tx += QLatin1String(CRLF);
-    if (!serial->isOpen())
-        return;
-    writeUnframedText(*serial, tx);
-    serial->waitForBytesWritten(SG_WRITE_WAIT_MS);
+    if (!serial->isOpen() || !writeToBoardPort(*serial, tx.toUtf8()))
+        return false;
+    waitForPortOutput(*serial, SG_WRITE_WAIT_MS);
+    return true;
 }
 
 QString Serial::serialRead()
@@ -91,7 +93,7 @@ QString Serial::serialRead()
 
 void Serial::serialRead(QString &rx, int &message_fail_counter, int &message_fail_limit)
 {
-    if (!serial->waitForReadyRead(SG_FIRST_BYTE_WAIT_MS) && serial->bytesAvailable() <= 0) {
+    if (!waitForPortInput(*serial, SG_FIRST_BYTE_WAIT_MS) && serial->bytesAvailable() <= 0) {
         message_fail_counter = message_fail_limit;
         return;
     }
@@ -99,7 +101,7 @@ void Serial::serialRead(QString &rx, int &message_fail_counter, int &message_fai
     while (!rx.contains(QLatin1String(CRLF))) {
         rx += readAvailableText(*serial);
         if (bytes > SG_READ_BUFFER_SIZE - 1) {
-            serial->waitForReadyRead(SG_FULL_BUFFER_WAIT_MS);
+            waitForPortInput(*serial, SG_FULL_BUFFER_WAIT_MS);
             bytes = serial->bytesAvailable();
         }
         if (++message_fail_counter >= message_fail_limit)
@@ -115,9 +117,10 @@ QString Serial::runSweep(const char *keyword, const char *endKeyword, double sta
                             QLatin1Char(',') + QString::number(stop, 'f', SWEEP_DECIMALS) + QLatin1Char(',') +
                             QString::number(step, 'f', SWEEP_DECIMALS) + QLatin1Char(',') +
                             QString::number(power, 'f', SWEEP_DECIMALS) + QLatin1String(",0\n");
+    if (!writeToBoardPort(*serial, request.toUtf8()))
+        return QString();
     qDebug().noquote() << QStringLiteral("TX:\t") + request;
-    writeUnframedText(*serial, request);
-    serial->waitForBytesWritten(SG_WRITE_WAIT_MS);
+    waitForPortOutput(*serial, SG_WRITE_WAIT_MS);
 
     const QLatin1String end(endKeyword);
     QString rx;
@@ -149,7 +152,8 @@ QString Serial::serial_runSweep_watt(double swpStartFrequency, double swpStopFre
 
 void Serial::RCM_Write(QString tx)
 {
-    writeLoggedText(*serial, tx);
+    if (serial->isOpen() && writeToBoardPort(*serial, tx.toUtf8()))
+        qDebug().noquote() << QStringLiteral("TX:\t") + tx;
 }
 
 QString Serial::RCM_Read()
@@ -163,7 +167,7 @@ void Serial::serial_RCM_Transmit(QSerialPort &input_UART, QSerialPort &output_UA
     output_UART.open(QIODevice::ReadWrite);
     const QString input_rx = readAvailableText(input_UART);
     qDebug().noquote() << QStringLiteral("inputRX: ") + input_rx + QLatin1Char('\n');
-    writeUnframedText(output_UART, input_rx);
+    writeToBoardPort(output_UART, input_rx.toUtf8());
 }
 
 void Serial::serial_RCM_Receive(QSerialPort &input_UART, QSerialPort &output_UART)

@@ -29,7 +29,9 @@ public:
     // console lines whatever output_to_console says.
     QString writeRead(QString tx, bool output_to_console);
     void serialClearBuffer();
-    void serialWrite(QString tx);
+    // Writes tx with CR LF through the board write gate; false when the port is closed or the gate
+    // refused it (the program is stopping).
+    bool serialWrite(QString tx);
     // Everything pending now.
     QString serialRead();
     // Extends rx until it holds CR LF or the rounds run out; only a full read buffer earns a wait.

@@ -26,11 +26,14 @@ QString sweepRequest(const char *keyword, const QString &channel, double start, 
            QLatin1Char(',') + requestG6(power) + QLatin1String(",0");
 }
 
-// The sweep writes without the write-read's drain: the request goes out as it is, plus "\n".
-void writeSweepRequest(QSerialPort &serial, const QString &request)
+// The sweep writes without the write-read's drain: the request goes out as it is, plus "\n", through
+// the board write gate, with its console line once the gate took it.
+void writeSweepRequest(QSerialPort &serial, const QString &request, const QString &consoleLine)
 {
-    serial.write((request + QLatin1Char('\n')).toUtf8());
-    serial.waitForBytesWritten(SG_WRITE_WAIT_MS);
+    if (!writeToBoardPort(serial, (request + QLatin1Char('\n')).toUtf8()))
+        return;
+    qDebug().noquote() << consoleLine;
+    waitForPortOutput(serial, SG_WRITE_WAIT_MS);
 }
 
 // Whether `text` holds `needle`, looking only at what was added beyond `oldSize` (and the few
@@ -83,15 +86,7 @@ bool waitForSweepChunk(QSerialPort &serial, const QString &received)
     // Taking buffered input first: a reply that came in during the write wait needs no 30 s wait.
     if (serial.bytesAvailable() > 0)
         return true;
-    const bool clean = serial.error() == QSerialPort::NoError;
-    const bool arrived =
-        waitUnlessStopRequested(received.isEmpty() ? SWEEP_CHUNK_WAIT_MS : SWEEP_LINE_GAP_MS,
-                                [&serial](int sliceMs) { return serial.waitForReadyRead(sliceMs); });
-    // A slice that timed out before the input came leaves its timeout on the port; the wait as a whole
-    // did not time out.
-    if (arrived && clean && serial.error() == QSerialPort::TimeoutError)
-        serial.clearError();
-    return arrived;
+    return waitForPortInput(serial, received.isEmpty() ? SWEEP_CHUNK_WAIT_MS : SWEEP_LINE_GAP_MS);
 }
 
 QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStartFrequency,
@@ -104,8 +99,7 @@ QString serial_runSweep_dbm(QSerialPort &serial, QString channel, double swpStar
     // other command, and the caller shows the refusal as a failed sweep.
     if (request.isNull())
         return notSentRefusal("SWPD", channel);
-    qDebug().noquote() << QStringLiteral("TX:\t") + request;
-    writeSweepRequest(serial, request);
+    writeSweepRequest(serial, request, QStringLiteral("TX:\t") + request);
 
     const SweepBound bound(maximumPoints);
     QString rx;
@@ -144,8 +138,7 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
     // other command, and the caller shows the refusal as a failed sweep.
     if (request.isNull())
         return notSentRefusal("SWP", channel);
-    qDebug().noquote() << QStringLiteral("Sweep: ") + request;
-    writeSweepRequest(serial, request);
+    writeSweepRequest(serial, request, QStringLiteral("Sweep: ") + request);
 
     const SweepBound bound(maximumPoints);
     QString rx;

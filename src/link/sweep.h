@@ -42,8 +42,9 @@ QString serial_runSweep_watt(QSerialPort &serial, QString channel, double swpSta
 
 // Waits for the next chunk of a sweep reply of which `received` has come so far: input already
 // buffered counts at once, otherwise up to SWEEP_CHUNK_WAIT_MS for the first chunk and
-// SWEEP_LINE_GAP_MS for every later one. False when none came, and at once on a stop request
-// (stopRequested tells which).
+// SWEEP_LINE_GAP_MS for every later one (waitForPortInput). False when none came; a stop request
+// outside the teardown leads straight to the stop teardown, and in it the wait ends at once when its
+// bound is over (stopRequested tells which).
 bool waitForSweepChunk(QSerialPort &serial, const QString &received);
 
 #endif // SWEEP_H

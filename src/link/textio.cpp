@@ -1,5 +1,7 @@
 #include "textio.h"
 
+#include "stopwait.h"
+
 #include <QDebug>
 
 #include <cerrno>
@@ -22,6 +24,47 @@ QString readAvailableText(QIODevice &device)
 void writeUnframedText(QIODevice &device, const QString &text)
 {
     device.write(text.toUtf8());
+}
+
+bool boardWriteAllowedAfterStop(const QByteArray &bytes)
+{
+    // "\n" only in front of an RF-off; the channel is any non-empty field; the line ends once.
+    const auto lineOf = [&bytes](const char *keyword, const char *tail, int from) {
+        const QByteArray key(keyword);
+        if (!bytes.mid(from).startsWith(key))
+            return false;
+        int at = from + key.size();
+        const int channel = at;
+        while (at < bytes.size() && !QByteArray(",\r\n").contains(bytes.at(at)) && bytes.at(at) != '\0')
+            ++at;
+        if (at == channel)
+            return false;
+        const QByteArray rest = bytes.mid(at);
+        const QByteArray end(tail);
+        return rest == end + '\n' || rest == end + "\r\n";
+    };
+    const int from = bytes.startsWith('\n') ? 1 : 0;
+    return lineOf("$ECS,", ",0", from) || (from == 0 && lineOf("$ECG,", "", 0));
+}
+
+bool boardWritePassesStopGate(const QByteArray &bytes)
+{
+    if (!programEnding() || boardWriteAllowedAfterStop(bytes))
+        return true;
+    QByteArray shown = bytes;
+    while (shown.endsWith('\n') || shown.endsWith('\r'))
+        shown.chop(1);
+    qDebug().noquote() << QStringLiteral("Not sent, the program is stopping: ") + QString::fromUtf8(shown);
+    endProgramIfStopRequested();
+    return false;
+}
+
+bool writeToBoardPort(QIODevice &port, const QByteArray &bytes)
+{
+    if (!boardWritePassesStopGate(bytes))
+        return false;
+    port.write(bytes);
+    return true;
 }
 
 void writeLoggedText(QSerialPort &port, const QString &text)

@@ -14,6 +14,23 @@
 QString readAvailableText(QIODevice &device);
 void writeUnframedText(QIODevice &device, const QString &text);
 
+// The one gate of every write to the board port. From a stop request on (programEnding(): a stop
+// signal, the teardown running) the board gets nothing but the teardown's RF-off ("$ECS,<ch>,0", also
+// in its "\n$ECS,<ch>,0\n" form) and its RF read-back ("$ECG,<ch>"): whether `bytes` are one of those,
+// each one whole line ended by "\n" or "\r\n".
+bool boardWriteAllowedAfterStop(const QByteArray &bytes);
+// The gate itself: true when `bytes` may go to the board port now. A refusal gets a console line and
+// (outside the teardown) leads straight to the stop teardown and the stop's status
+// (endProgramIfStopRequested); within the teardown it returns false. Every write to the board port asks
+// it first: writeToBoardPort below, and the remote pass-through's own writes.
+bool boardWritePassesStopGate(const QByteArray &bytes);
+// Writes `bytes` to the board port unless the gate refuses them; true when they were handed to the
+// port. A refused write is not made, gets a console line, and (outside the teardown) leads straight to
+// the stop teardown and the stop's status (endProgramIfStopRequested); within the teardown the call
+// returns false, and the caller waits for no reply. Bytes already handed to the port are never taken
+// back, so a request written before the stop finishes its line.
+bool writeToBoardPort(QIODevice &port, const QByteArray &bytes);
+
 // Unframed text on a link class's own port, logged as "TX:\t" and "RX:\t": nothing is written to a
 // closed port, and a closed port reads as an empty text (the "RX:\t" line is written either way).
 void writeLoggedText(QSerialPort &port, const QString &text);

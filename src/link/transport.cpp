@@ -30,11 +30,21 @@ const char *const CRLF = "\r\n";
 
 void showMessageLostAndExit()
 {
-    beginFatalExit(-1);
-    showNotice(NoticeKind::Critical, QStringLiteral("Message Lost"),
-               QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
-                              "Software will shut down."));
-    terminateProgram(-1);
+    exitWithFatalNotice(QStringLiteral("Message Lost"),
+                        QStringLiteral("Sent message been lost.\nSoftware state may be compromised.\n\n"
+                                       "Software will shut down."));
+}
+
+// One sliced wait on a port (waitForReadyRead or waitForBytesWritten in slices). A slice that timed out
+// before the port's event came leaves its timeout on the port; the wait as a whole did not time out.
+bool waitOnPort(QSerialPort &port, int ms, StopCut cut, bool (QSerialPort::*waitSlice)(int))
+{
+    const bool clean = port.error() == QSerialPort::NoError;
+    const bool came = waitUnlessStopRequested(
+        ms, [&port, waitSlice](int slice_ms) { return (port.*waitSlice)(slice_ms); }, cut);
+    if (came && clean && port.error() == QSerialPort::TimeoutError)
+        port.clearError();
+    return came;
 }
 
 // Before a resend, the rest of the lost reply may still be on its way (a board that answers in parts
@@ -45,34 +55,24 @@ void showMessageLostAndExit()
 // than the gap, so the wait also runs until LOST_REST_WINDOW_MS after the loss (our choice: a rest
 // later than that is taken for a board that went on to something else). A board that keeps talking
 // holds it RESEND_QUIET_BOUND_MS at most (our choice, about four silence gaps); a stop request ends
-// it at the next input or gap.
+// it within a slice, and the teardown follows instead of the resend.
 constexpr int LOST_REST_WINDOW_MS = 2000;
 constexpr int RESEND_QUIET_BOUND_MS = 2000;
 
 void waitForQuietBeforeResend(QSerialPort &serial, const QElapsedTimer &since_loss)
 {
     QString scavenge_RX = readAvailableText(serial);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    bool quiet = false;
-    while (!stopRequested()) {
-        const qint64 left = RESEND_QUIET_BOUND_MS - elapsed.elapsed();
-        if (left <= 0)
-            break;
-        const qint64 window_left = LOST_REST_WINDOW_MS - since_loss.elapsed();
-        const int wait = int(qMin<qint64>(qMax<qint64>(SILENCE_GAP_MS, window_left), left));
-        if (!serial.waitForReadyRead(wait)) {
-            quiet = wait >= SILENCE_GAP_MS;
-            break;
-        }
-        scavenge_RX += readAvailableText(serial);
-    }
+    const QuietOutcome outcome = waitForQuietPort(
+        serial, SILENCE_GAP_MS, RESEND_QUIET_BOUND_MS, [&] { scavenge_RX += readAvailableText(serial); },
+        int(LOST_REST_WINDOW_MS - since_loss.elapsed()));
     scavenge_RX += readAvailableText(serial);
     if (!scavenge_RX.isEmpty())
         qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;
-    if (!quiet && !stopRequested())
+    if (outcome == QuietOutcome::stillSending)
         qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms before the resend")
                                   .arg(RESEND_QUIET_BOUND_MS);
+    if (outcome == QuietOutcome::stopped)
+        endProgramIfStopRequested();
 }
 
 // Up to five attempts to find the board's port again and reopen it; true once it is open.
@@ -115,6 +115,44 @@ void serial_Setup(QSerialPort &serial, QString portname)
     serial.setReadBufferSize(READ_BUFFER_SIZE);
 }
 
+bool waitForPortInput(QSerialPort &port, int ms)
+{
+    const bool came = waitOnPort(port, ms, StopCut::anyStop, &QSerialPort::waitForReadyRead);
+    if (!came)
+        endProgramIfStopRequested();
+    return came;
+}
+
+bool waitForPortOutput(QSerialPort &port, int ms)
+{
+    const bool went = waitOnPort(port, ms, StopCut::stopBeforeTeardown, &QSerialPort::waitForBytesWritten);
+    if (!went)
+        endProgramIfStopRequested();
+    return went;
+}
+
+QuietOutcome waitForQuietPort(QSerialPort &port, int gap_ms, int bound_ms,
+                              const std::function<void()> &takeInput, int not_before_ms)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        if (stopRequested())
+            return QuietOutcome::stopped;
+        const qint64 left = bound_ms - elapsed.elapsed();
+        if (left <= 0)
+            return QuietOutcome::stillSending;
+        const qint64 not_before_left = not_before_ms - elapsed.elapsed();
+        const int wait = int(qMin<qint64>(qMax<qint64>(gap_ms, not_before_left), left));
+        if (!waitOnPort(port, wait, StopCut::anyStop, &QSerialPort::waitForReadyRead)) {
+            if (stopRequested())
+                return QuietOutcome::stopped;
+            return wait >= gap_ms ? QuietOutcome::quiet : QuietOutcome::stillSending;
+        }
+        takeInput();
+    }
+}
+
 void serialClearBuffer(QSerialPort &serial)
 {
     // Input can wait in the system without being in the port's buffer yet: it came while no event-loop
@@ -125,30 +163,22 @@ void serialClearBuffer(QSerialPort &serial)
     if (serial.bytesAvailable() <= 0)
         return;
     QString scavenge_RX;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (serial.waitForReadyRead(SILENCE_GAP_MS)) {
-        scavenge_RX += readAvailableText(serial);
-        if (elapsed.elapsed() >= DRAIN_BOUND_MS) {
-            qDebug().noquote()
-                << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
-            break;
-        }
-        // A board that keeps talking must not hold a stop (or the teardown past its bound) for the
-        // whole drain bound; the request then goes out behind what was drained so far.
-        if (stopRequested()) {
-            qDebug().noquote() << QStringLiteral("Drain cut short: the program is stopping");
-            break;
-        }
-    }
+    // A board that keeps talking must not hold the program for more than the drain bound, nor a stop
+    // (or the teardown past its bound) for more than a slice.
+    const QuietOutcome outcome = waitForQuietPort(serial, SILENCE_GAP_MS, DRAIN_BOUND_MS,
+                                                  [&] { scavenge_RX += readAvailableText(serial); });
+    if (outcome == QuietOutcome::stillSending)
+        qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms").arg(DRAIN_BOUND_MS);
+    else if (outcome == QuietOutcome::stopped)
+        qDebug().noquote() << QStringLiteral("Drain cut short: the program is stopping");
     scavenge_RX += readAvailableText(serial);
     qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + scavenge_RX;
+    if (outcome == QuietOutcome::stopped)
+        endProgramIfStopRequested();
 }
 
-void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
+bool serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
 {
-    if (output_to_console)
-        qDebug().noquote() << QStringLiteral("TX:\t") + tx + QLatin1Char('\n');
     // The line end goes onto the bytes, not the text: one conversion and no copy of the text. A NUL
     // byte ends what is sent (the line end behind it included), as it did when the end was in the text.
     QByteArray bytes = tx.toUtf8();
@@ -157,20 +187,24 @@ void serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
         bytes.truncate(nul);
     else
         bytes += '\n';
-    // Through the port and its bounded wait for the bytes to go out. That wait also takes in input that
-    // arrives meanwhile, so a late line ends up in front of this request's reply, where the reply
-    // checker sees two lines, instead of being read alone as this request's reply.
-    serial.write(bytes);
-    serial.waitForBytesWritten(WRITE_WAIT_MS);
+    // Through the gate and the port, then the port's bounded wait for the bytes to go out. That wait
+    // also takes in input that arrives meanwhile, so a late line ends up in front of this request's
+    // reply, where the reply checker sees two lines, instead of being read alone as this request's reply.
+    if (!writeToBoardPort(serial, bytes))
+        return false;
+    if (output_to_console)
+        qDebug().noquote() << QStringLiteral("TX:\t") + tx + QLatin1Char('\n');
+    waitForPortOutput(serial, WRITE_WAIT_MS);
     // Everything went out: flush() with nothing left only switches off the port's write notification,
     // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.
     if (serial.bytesToWrite() == 0)
         serial.flush();
+    return true;
 }
 
 void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int &message_fail_limit)
 {
-    if (!serial.waitForReadyRead(FIRST_BYTE_WAIT_MS) && serial.bytesAvailable() <= 0) {
+    if (!waitForPortInput(serial, FIRST_BYTE_WAIT_MS) && serial.bytesAvailable() <= 0) {
         message_fail_counter = message_fail_limit;
         return;
     }
@@ -180,13 +214,13 @@ void serialRead(QSerialPort &serial, QString &rx, int &message_fail_counter, int
         rx += readAvailableText(serial);
         // Only a full read buffer earns the longer wait for the rest of the reply.
         if (bytes > READ_BUFFER_SIZE - 1) {
-            serial.waitForReadyRead(FULL_BUFFER_WAIT_MS);
+            waitForPortInput(serial, FULL_BUFFER_WAIT_MS);
             bytes = serial.bytesAvailable();
         }
         if (++message_fail_counter >= message_fail_limit)
             return;
         if (!containsAscii(rx, QLatin1String(CRLF)))
-            serial.waitForReadyRead(PASS_WAIT_MS);
+            waitForPortInput(serial, PASS_WAIT_MS);
     }
 }
 
@@ -205,7 +239,8 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     int message_fail_limit = MESSAGE_FAIL_LIMIT;
 
     serialClearBuffer(serial);
-    serialWrite(serial, tx, output_to_console);
+    if (!serialWrite(serial, tx, output_to_console))
+        return rx;
     serialRead(serial, rx, message_fail_counter, message_fail_limit);
 
     // A lost reply during the teardown costs no box (nobody may be there to acknowledge it), no five
@@ -220,6 +255,8 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     }
 
     if (message_fail_counter >= message_fail_limit) {
+        // A stop request that came meanwhile leads to the teardown, not to a box.
+        endProgramIfStopRequested();
         QElapsedTimer since_loss;
         since_loss.start();
         showNotice(NoticeKind::Critical, QStringLiteral("Packet Loss Detected!"),
@@ -240,7 +277,8 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
         rx.clear();
         waitForQuietBeforeResend(serial, since_loss);
         serialClearBuffer(serial);
-        serialWrite(serial, tx, output_to_console);
+        if (!serialWrite(serial, tx, output_to_console))
+            return rx;
         serialRead(serial, rx, message_fail_counter, message_fail_limit);
         if (message_fail_counter >= message_fail_limit)
             showMessageLostAndExit();
@@ -291,23 +329,19 @@ QString serial_reset(QSerialPort &serial, QString channel)
     qDebug().noquote() << QStringLiteral("Resetting SG board");
     const QString reply = serialWriteRead(serial, QStringLiteral("$RST,") + channel, true);
 
-    // Each round waits at most the silence gap, so a stop request ends the clearing within it; the
-    // reset's reply goes back as usual and the caller's next wait sees the request too.
-    QElapsedTimer elapsed;
-    elapsed.start();
-    do {
-        serial.clear(QSerialPort::AllDirections);
-        if (elapsed.elapsed() >= RESET_CLEAR_BOUND_MS) {
-            qDebug().noquote() << QStringLiteral("Input did not fall silent within %1 ms after reset")
-                                      .arg(RESET_CLEAR_BOUND_MS);
-            break;
-        }
-        if (stopRequested()) {
-            qDebug().noquote() << QStringLiteral("Clearing after reset cut short: the program is stopping");
-            break;
-        }
-    } while (serial.waitForReadyRead(SILENCE_GAP_MS));
+    // Discards input until the board falls silent; a stop request ends the clearing within a slice and
+    // leads to the teardown.
     serial.clear(QSerialPort::AllDirections);
+    const QuietOutcome outcome = waitForQuietPort(serial, SILENCE_GAP_MS, RESET_CLEAR_BOUND_MS,
+                                                  [&serial] { serial.clear(QSerialPort::AllDirections); });
+    if (outcome == QuietOutcome::stillSending)
+        qDebug().noquote()
+            << QStringLiteral("Input did not fall silent within %1 ms after reset").arg(RESET_CLEAR_BOUND_MS);
+    else if (outcome == QuietOutcome::stopped)
+        qDebug().noquote() << QStringLiteral("Clearing after reset cut short: the program is stopping");
+    serial.clear(QSerialPort::AllDirections);
+    if (outcome == QuietOutcome::stopped)
+        endProgramIfStopRequested();
 
     qDebug().noquote() << QStringLiteral("Serial buffer cleared after reset\n");
     return reply;

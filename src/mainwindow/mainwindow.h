@@ -240,8 +240,9 @@ public:
 
     // The teardown (after a stop request, when the last window closed, or from a wait that a stop cut
     // short): RF off first, RF read back off, ports closed; in remote command mode RF off behind what
-    // the relay has in flight, drained to the board, without the leave's reset. Runs once; true when an
-    // RF-off request reached the board port (through a reopened port if it was closed).
+    // the relay has in flight, drained to the board, without the leave's reset. Registered as the stop
+    // teardown (terminate.h), whose single run is its one guard; true when an RF-off request reached
+    // the board port (through a reopened port if it was closed).
     bool run_exit_teardown();
     // In remote command mode the teardown first stops the relay: no remote side, TCP or USB, reaches
     // the board any more, its queue is dropped, and the remote sides stop being served.
@@ -408,8 +409,6 @@ public:
     // Set by stop_remote_relay_for_exit: the remote session is over, and leaving remote command mode
     // then drops no output of the board port (its RF-off is in it).
     bool remote_relay_stopped = false;
-    bool exit_teardown_done = false;
-    bool exit_rf_off_written = false;
     TrackedSerialPort SG_port{TrackedSerialPort::Role::board};
     TrackedSerialPort RCM_port{TrackedSerialPort::Role::remote};
     QSerialPortInfo *info = nullptr;

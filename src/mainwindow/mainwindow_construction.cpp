@@ -205,12 +205,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
     if (!SG_port.open(QIODevice::ReadWrite)) {
         qDebug() << "\nSerial Setup -> Error opening port: " << SG_port.errorString();
         qDebug() << ">Check if serial port isn't engaged";
-        beginFatalExit(-1);
-        showNotice(NoticeKind::Critical, "SERIAL CONNECTION ERROR",
-                   "Application could not connect to the signal generator board.\nSerial port error: " +
-                       SG_port.errorString());
-        qDebug() << "The serial connection could not be established. Terminating program.";
-        terminateProgram(-1);
+        exitAfterFatalNotices([this] {
+            showNotice(NoticeKind::Critical, "SERIAL CONNECTION ERROR",
+                       "Application could not connect to the signal generator board.\nSerial port error: " +
+                           SG_port.errorString());
+            qDebug() << "The serial connection could not be established. Terminating program.";
+        });
     }
     qDebug() << "Serial Setup -> Connection Established";
     connect(&SG_port, &QSerialPort::errorOccurred, this, &MainWindow::serial_port_error);
@@ -320,11 +320,10 @@ void MainWindow::stop_remote_relay_for_exit()
 
 bool MainWindow::run_exit_teardown()
 {
-    if (exit_teardown_done)
-        return exit_rf_off_written;
-    exit_teardown_done = true;
-    // No box waits for an operator from here on (notices go to the console) and the board exchanges
-    // stop waiting for replies once the bound is used up, so the teardown ends whatever the board does.
+    // Runs once per window through src/app's stop teardown (runStopTeardown), whoever asks first: the
+    // entry point, a wait that a stop cut short, or the destructor. No box waits for an operator from
+    // here on (notices go to the console) and the board exchanges stop waiting for replies once the
+    // bound is used up, so the teardown ends whatever the board does.
     const TeardownScope teardown(teardown_bound_ms);
     readings_timer->stop();
     bool rf_off_written = false;
@@ -346,7 +345,9 @@ bool MainWindow::run_exit_teardown()
             retry_through_closed_port = !SG_port.isOpen() || portReportsFault(SG_port);
         }
     } else if (SG_port.isOpen()) {
-        // RF off first, whatever the controller believes; the rounds below confirm it.
+        // RF off first, whatever the controller believes; the rounds below confirm it. An exchange: a
+        // stop cut short the wait for the reply under way, so nothing is pending here and the drain in
+        // front of it returns at once.
         serial_setRF_enable(SG_port, channel_select, false);
         rf_off_written = !portReportsFault(SG_port);
         if (SG_port.isOpen() && !portReportsFault(SG_port)) {
@@ -373,13 +374,13 @@ bool MainWindow::run_exit_teardown()
     setBeforeExitHook(nullptr);
     // Remote clients still connected are closed with the window's children, after the form is gone.
     release_remote_sockets();
-    exit_rf_off_written = rf_off_written;
     return rf_off_written;
 }
 
 MainWindow::~MainWindow()
 {
-    run_exit_teardown();
+    // The stop teardown this window registered, unless it ran already.
+    runStopTeardown();
     setStopTeardown(nullptr);
     // The keypad editor and the supervisor point into the form and the board port, so they go first.
     delete numpad;

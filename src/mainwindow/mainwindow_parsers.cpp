@@ -101,10 +101,10 @@ void MainWindow::show_warning_popup(QString status)
 
 void MainWindow::buffer_fillup_handler()
 {
-    beginFatalExit(-1);
-    showNotice(NoticeKind::Warning, "Read buffer fill-up",
-               "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown");
-    terminateProgram(-1);
+    exitWithFatalNotice(
+        "Read buffer fill-up",
+        "Read Buffer fill-up detected!\nSoftware state may be compromised.n\nSoftware will shutdown",
+        NoticeKind::Warning);
 }
 
 void MainWindow::PWM_DCG_parser()

@@ -9,21 +9,12 @@
 #include "terminate.h"
 
 #include <QDebug>
-#include <QThread>
 
 namespace {
 
 // Reopening budget: 100 attempts, 100 ms apart (10 s in all).
 constexpr int reopen_attempts = 100;
 constexpr int reopen_wait_ms = 100;
-
-// Every critical box here precedes the program's end: the exit begins first, so RF is off and no
-// request runs while the box waits.
-void showFatalBox(const QString &title, const QString &text)
-{
-    beginFatalExit(-1);
-    showNotice(NoticeKind::Critical, title, text);
-}
 
 } // namespace
 
@@ -39,7 +30,7 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             qDebug() << port->portName;
         }
         if (candidates.isEmpty())
-            showFatalBox(
+            exitWithFatalNotice(
                 "COULD NOT DETECT DEVICE",
                 "No device detected at specified port: " + configured +
                     "\nSerial connection cannot be established.\n\n1. Ensure signal generator board is "
@@ -53,7 +44,7 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
             }
         }
         if (candidates.isEmpty())
-            showFatalBox(
+            exitWithFatalNotice(
                 "COULD NOT AUTO-DETECT SIGNAL GENERATOR BOARD",
                 "No signal generator board auto-detected at any port.\nSerial connection cannot be "
                 "established.\n\n1. Ensure signal generator board is connected.\n2. Try again.\n3. If "
@@ -62,8 +53,6 @@ QList<SerialPortRecord> MainWindow::get_HALQ_port()
 
     if (candidates.size() > 1)
         qDebug() << "Multiple signal generator boards found";
-    if (candidates.isEmpty())
-        terminateProgram(-1);
     return candidates;
 }
 
@@ -120,7 +109,9 @@ bool MainWindow::port_open(QSerialPort *port)
             }
         }
 
-        QThread::msleep(reopen_wait_ms);
+        // In stop-check slices: a stop in the pause is taken up at the top of the loop.
+        if (!sleepUnlessStopRequested(reopen_wait_ms))
+            continue;
         qDebug().nospace() << "Connection attempt: " << attempt + 1 << "/" << reopen_attempts;
 
         if (port->open(QIODevice::ReadWrite)) {
@@ -129,7 +120,6 @@ bool MainWindow::port_open(QSerialPort *port)
         }
     }
 
-    showFatalBox("Communication dropped",
-                 "Failed to reconnect to Halq board following a reset\n Software will shutdown");
-    terminateProgram(-1);
+    exitWithFatalNotice("Communication dropped",
+                        "Failed to reconnect to Halq board following a reset\n Software will shutdown");
 }

@@ -60,9 +60,8 @@ void MainWindow::safe_reset()
     const QString reset_reply = serial_reset(SG_port, channel_select);
     if (!teardownWaitsOver()) {
         if (!reply_accepted(reset_reply))
-            beginFatalExit(-1);
-        if (!serial_parser(reset_reply))
-            terminateProgram(-1);
+            exitAfterFatalNotices([&] { serial_parser(reset_reply); });
+        serial_parser(reset_reply);
     }
 
     // The board is at its power-on state from here; the restore compares the configuration with it.
@@ -189,12 +188,9 @@ void MainWindow::handle_SG_type()
 {
     const QString reply = serial_getIdentity(SG_port, channel_select);
     // Past the teardown's bound the reply was not awaited: an empty one says nothing of the board.
-    if ((!reply.contains("$IDN,") || !reply.contains("\r\n")) && !teardownWaitsOver()) {
-        beginFatalExit(-1);
-        showNotice(NoticeKind::Critical, "Hardware not recognized!",
-                   "The signal generator board is not recognized.\nTerminating program.");
-        terminateProgram(-1);
-    }
+    if ((!reply.contains("$IDN,") || !reply.contains("\r\n")) && !teardownWaitsOver())
+        exitWithFatalNotice("Hardware not recognized!",
+                            "The signal generator board is not recognized.\nTerminating program.");
 
     QString text = reply;
     text.remove("\r\n");

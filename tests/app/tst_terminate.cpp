@@ -5,9 +5,13 @@
 #include "consolecapture.h"
 #include "lastgasp.h"
 #include "notice.h"
+#include "stopwait.h"
 #include "terminate.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,6 +56,10 @@ private slots:
     void lastGasp_writesTheRequestAndRemovesHeldLocks();
     void stopTeardown_runsOnceAndGivesTheStopsStatus_data();
     void stopTeardown_runsOnceAndGivesTheStopsStatus();
+    void slicedWait_endsAsItsStopSays_data();
+    void slicedWait_endsAsItsStopSays();
+    void fatalExit_afterAStopEndsAsTheStopDoes_data();
+    void fatalExit_afterAStopEndsAsTheStopDoes();
 };
 
 void TerminateTest::hook_runsBeforeTheHandlerWithTheStatus()
@@ -201,6 +209,114 @@ void TerminateTest::lastGasp_writesTheRequestAndRemovesHeldLocks()
     setHeldLockFile(0, QByteArray());
     removeHeldLockFiles();
     QVERIFY(QFile::exists(lock));
+}
+
+void TerminateTest::slicedWait_endsAsItsStopSays_data()
+{
+    QTest::addColumn<int>("teardownBoundMs"); // -1: no teardown runs
+    QTest::addColumn<int>("cut");             // StopCut
+    QTest::addColumn<int>("comesInSlice");    // the slice in which the awaited event comes; 0: never
+    QTest::addColumn<bool>("came");
+    QTest::addColumn<int>("slices"); // slices waited
+    const int anyStop = int(StopCut::anyStop), beforeTeardown = int(StopCut::stopBeforeTeardown);
+    QTest::newRow("no stop: waits slice by slice until it comes") << -1 << anyStop << 3 << true << 3;
+    QTest::newRow("no stop: never comes, waits the whole time") << -1 << anyStop << 0 << false << 5;
+    QTest::newRow("teardown with time left: still waits") << 60000 << anyStop << 2 << true << 2;
+    QTest::newRow("teardown past its bound: a reply wait ends at once") << 0 << anyStop << 1 << false << 0;
+    // The teardown's RF-off must still leave the port: a write wait is cut only before the teardown.
+    QTest::newRow("teardown past its bound: a write wait still waits")
+        << 0 << beforeTeardown << 2 << true << 2;
+}
+
+void TerminateTest::slicedWait_endsAsItsStopSays()
+{
+    QFETCH(int, teardownBoundMs);
+    QFETCH(int, cut);
+    QFETCH(int, comesInSlice);
+    QFETCH(bool, came);
+    QFETCH(int, slices);
+    std::optional<TeardownScope> teardown;
+    if (teardownBoundMs >= 0)
+        teardown.emplace(teardownBoundMs);
+    QList<int> sliceLengths;
+    const auto waitSlice = [&](int slice_ms) {
+        sliceLengths << slice_ms;
+        if (sliceLengths.size() == comesInSlice)
+            return true;
+        QThread::msleep(static_cast<unsigned long>(slice_ms));
+        return false;
+    };
+    QCOMPARE(waitUnlessStopRequested(5 * STOP_CHECK_SLICE_MS, waitSlice, StopCut(cut)), came);
+    QCOMPARE(sliceLengths.size(), slices);
+    for (int length : sliceLengths)
+        QVERIFY(length > 0 && length <= STOP_CHECK_SLICE_MS);
+}
+
+void TerminateTest::fatalExit_afterAStopEndsAsTheStopDoes_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("boxShown");
+    QTest::addColumn<QList<int>>("hookRuns");
+    QTest::newRow("no stop: box after the before-exit hook, status -1")
+        << "no stop" << -1 << true << QList<int>{-1};
+    // The exit hook sees the stop's status only (the window's hook acts on fatal ones).
+    QTest::newRow("in the teardown: console line, the stop's status")
+        << "in the teardown" << 0 << false << QList<int>{0};
+    QTest::newRow("a stop while the box waits: the stop's status")
+        << "while the box waits" << 0 << true << QList<int>{-1};
+    QTest::newRow("inside the stop teardown: it is not run again, the stop's status")
+        << "inside the stop teardown" << 0 << false << QList<int>{0};
+}
+
+void TerminateTest::fatalExit_afterAStopEndsAsTheStopDoes()
+{
+    QFETCH(QString, when);
+    QFETCH(int, status);
+    QFETCH(bool, boxShown);
+    QFETCH(QList<int>, hookRuns);
+    QList<int> hooks;
+    setBeforeExitHook([&](int s) { hooks << s; });
+    std::optional<TeardownScope> stopLater;
+    bool shown = false;
+    setNoticeHandler([&](NoticeKind, const QString &, const QString &) {
+        shown = true;
+        if (when == "while the box waits")
+            stopLater.emplace(60000);
+    });
+    int teardownRuns = 0;
+    ConsoleCapture console;
+    const auto fatal = [] { exitWithFatalNotice("Message Lost", "text of the box"); };
+    int ended = -1000;
+    try {
+        if (when == "inside the stop teardown") {
+            setStopTeardown([&] {
+                ++teardownRuns;
+                const TeardownScope teardown(60000);
+                fatal();
+                return true;
+            });
+            runStopTeardown();
+        } else if (when == "in the teardown") {
+            const TeardownScope teardown(60000);
+            fatal();
+        } else {
+            fatal();
+        }
+    } catch (const Ended &end) {
+        ended = end.status;
+    }
+    stopLater.reset();
+    setNoticeHandler({});
+    QCOMPARE(ended, status);
+    QCOMPARE(shown, boxShown);
+    QCOMPARE(hooks, hookRuns);
+    if (!boxShown)
+        QVERIFY(console.contains("Critical: Message Lost\ntext of the box"));
+    if (status == 0)
+        QVERIFY(console.contains("Fatal condition while the program is stopping"));
+    if (when == "inside the stop teardown")
+        QCOMPARE(teardownRuns, 1);
 }
 
 QTEST_GUILESS_MAIN(TerminateTest)

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -17,6 +18,10 @@ namespace faults {
 namespace {
 const QString configEntry = QStringLiteral("config ");
 const QString signalEntry = QStringLiteral("signal ");
+const QString stopEntry = QStringLiteral("stop ");
+const QString awaitEntry = QStringLiteral("await ");
+const QString shownEntry = QStringLiteral("shown ");
+const QString duringStartupEntry = QStringLiteral("during start-up");
 const QString waitEntry = QStringLiteral("wait ");
 const QString closeConsoleEntry = QStringLiteral("close console");
 const QString killDisplayEntry = QStringLiteral("kill display");
@@ -25,13 +30,40 @@ const QString atEntry = QStringLiteral(" at ");
 const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
                                           {"QUIT", SIGQUIT}, {"USR1", SIGUSR1}, {"SEGV", SIGSEGV}};
 
-// Sends the signal named by "signal NAME" (after the prefix) to the program.
+// Sends the signal named by "signal NAME" or "stop NAME" (after the prefix) to the program.
 void sendSignal(ProgramRun &run, const QString &command)
 {
-    const int number = signalNumbers.value(command.mid(signalEntry.size()));
+    const int number = signalNumbers.value(command.section(' ', 1, 1));
     QVERIFY2(number > 0 && ::kill(pid_t(run.qprocess().processId()), number) == 0, qPrintable(command));
 }
 } // namespace
+
+StopOnBoard stopAndWatchBoard(const SimulatorProcess &board, const std::function<void()> &signal)
+{
+    StopOnBoard stop;
+    stop.firstRequest = board.requests().size();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    signal();
+    while (sinceSignal.elapsed() < 1000) {
+        if (requestLines(board, stop.firstRequest).contains(QStringLiteral("$ECS,1,0"))) {
+            stop.rfOffAfterMs = sinceSignal.elapsed();
+            break;
+        }
+        QThread::usleep(500);
+    }
+    return stop;
+}
+
+QString stopRuleBroken(const QStringList &requestsAfterStop, qint64 rfOffAfterMs)
+{
+    for (const QString &line : requestsAfterStop)
+        if (!requestAllowedAfterStop(line))
+            return "request after the stop: " + line;
+    if (rfOffAfterMs < 0 || rfOffAfterMs > stopRfOffBoundMs)
+        return QStringLiteral("first RF off %1 ms after the stop").arg(rfOffAfterMs);
+    return QString();
+}
 
 void addBoardScenarioColumns()
 {
@@ -63,7 +95,7 @@ void runBoardScenario()
     for (const QString &command : beforeStart) {
         if (command.startsWith(configEntry)) {
             extraConfig += command.mid(configEntry.size()) + "\n";
-        } else if (command.startsWith(signalEntry)) {
+        } else if (command.startsWith(signalEntry) || command.startsWith(stopEntry)) {
             const int at = command.indexOf(atEntry);
             QVERIFY2(at > 0, qPrintable(command));
             startupSignal = command.left(at);
@@ -90,6 +122,13 @@ void runBoardScenario()
 
     int firstRequest = 0;
     int outputFrom = 0;
+    StopOnBoard stop;
+    const auto stopOrSignal = [&](const QString &command) {
+        if (command.startsWith(stopEntry))
+            stop = stopAndWatchBoard(board, [&] { sendSignal(run, command); });
+        else
+            sendSignal(run, command);
+    };
     QElapsedTimer sinceFault;
     sinceFault.start();
     if (!startupSignal.isEmpty()) {
@@ -107,21 +146,38 @@ void runBoardScenario()
         outputFrom = run.output().size();
         QVERIFY2(takeLocks(), noLock.constData());
         sinceFault.restart();
-        sendSignal(run, startupSignal);
+        stopOrSignal(startupSignal);
     }
     if (!duringRun.isEmpty()) {
-        QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+        const bool duringStartup = duringRun.first() == duringStartupEntry;
+        if (duringStartup) {
+            duringRun.removeFirst();
+            QVERIFY2(board.waitForRequests(1, startupTimeoutMs), "no start-up request");
+        } else {
+            QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs),
+                     qPrintable(run.output().right(3000)));
+        }
         // Readings are running, unless the program went into remote command mode at start-up (its
         // readings stay stopped there).
-        if (!run.output().contains(QStringLiteral("remote command mode ENABLED"), Qt::CaseInsensitive))
+        if (!duringStartup &&
+            !run.output().contains(QStringLiteral("remote command mode ENABLED"), Qt::CaseInsensitive))
             QVERIFY(board.waitForRequests(requestLines(board).size() + 2, 5000));
         firstRequest = requestLines(board).size();
         outputFrom = run.output().size();
         QVERIFY2(takeLocks(), noLock.constData());
         sinceFault.restart();
         for (const QString &command : duringRun) {
-            if (command.startsWith(signalEntry)) {
-                sendSignal(run, command);
+            if (command.startsWith(signalEntry) || command.startsWith(stopEntry)) {
+                stopOrSignal(command);
+            } else if (command.startsWith(awaitEntry)) {
+                const QString text = command.mid(awaitEntry.size());
+                QVERIFY2(run.waitForOutput(text, boundMs), qPrintable("no console line " + text));
+            } else if (command.startsWith(shownEntry)) {
+                const QString title = command.mid(shownEntry.size());
+                QDeadlineTimer shown(boundMs);
+                while (!run.windowExists(title) && !shown.hasExpired())
+                    QTest::qWait(20);
+                QVERIFY2(run.windowExists(title), qPrintable("no box " + title));
             } else if (command.startsWith(waitEntry)) {
                 QTest::qWait(command.mid(waitEntry.size()).toInt());
             } else if (command == closeConsoleEntry) {
@@ -190,6 +246,10 @@ void runBoardScenario()
     QVERIFY2(done(), failure(QStringLiteral("no end state within %1 ms").arg(boundMs)).constData());
     QVERIFY2(elapsed <= boundMs, failure(QStringLiteral("took %1 ms").arg(elapsed)).constData());
 
+    if (stop.firstRequest >= 0) {
+        const QString broken = stopRuleBroken(requestLines(board, stop.firstRequest), stop.rfOffAfterMs);
+        QVERIFY2(broken.isEmpty(), failure(broken).constData());
+    }
     const QString text = run.output().mid(outputFrom);
     QVERIFY2(missingText(text, console).isEmpty(),
              failure("missing console line " + missingText(text, console)).constData());

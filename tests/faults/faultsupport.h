@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace faults {
 
 inline const QString startupComplete = QStringLiteral("GUI Initialization complete.");
@@ -81,14 +83,39 @@ inline const QString holdBox = QStringLiteral("hold ");
 // A box title in a row's boxes that begins with this is acknowledged whenever it shows, but need not.
 inline const QString optionalBox = QStringLiteral("?");
 
+// The stop rule as the board sees it: from a stop signal on, the board gets nothing but the RF-off
+// "$ECS,1,0" (with the empty line of its line-end form) and the RF read-back "$ECG,1", and the first
+// whole RF-off within this long of the signal.
+constexpr int stopRfOffBoundMs = 100;
+inline bool requestAllowedAfterStop(const QString &line)
+{
+    return line.isEmpty() || line == QLatin1String("$ECS,1,0") || line == QLatin1String("$ECG,1");
+}
+
+// Sends a stop signal through `signal` and watches the board's requests from then on: where they
+// start, and how long after the signal the first whole "$ECS,1,0" arrived (-1: none within a second).
+// Measured on this side, so the time includes this side's polling and is never less than the
+// program's own.
+struct StopOnBoard
+{
+    int firstRequest = -1;
+    qint64 rfOffAfterMs = -1;
+};
+StopOnBoard stopAndWatchBoard(const SimulatorProcess &board, const std::function<void()> &signal);
+// Empty when the stop rule held for these requests (see above); otherwise what broke it.
+QString stopRuleBroken(const QStringList &requestsAfterStop, qint64 rfOffAfterMs);
+
 // The columns of a board fault table, and the runner a test function calls for the current row.
 // Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
-// config.txt) and "signal NAME at REQUEST" (sent to the program during its start-up, once the board
-// has received that request; the fault is then the signal, and duringRun stays empty), and
-// "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the program), "wait
-// MS", "close console" (the program's console pipe loses its reader), "kill display" (the
-// program's X server ends) and "ack TITLE" (the box of that title is acknowledged now, so what follows
-// comes after the operator's OK).
+// config.txt) and "signal NAME at REQUEST" or "stop NAME at REQUEST" (sent to the program during its
+// start-up, once the board has received that request; the fault is then the signal, and duringRun
+// stays empty), and "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the
+// program), "stop NAME" (the same signal, and the board must see the stop rule above from then on),
+// "wait MS", "await TEXT" (until the program's console shows TEXT), "shown TITLE" (until a box of
+// that title shows), "close console" (the program's console pipe loses its reader), "kill display"
+// (the program's X server ends) and "ack TITLE" (the box of that title is acknowledged now, so what
+// follows comes after the operator's OK). A duringRun that begins with "during start-up" runs while
+// the start-up is still going on instead of after it.
 void addBoardScenarioColumns();
 void runBoardScenario();
 

@@ -104,13 +104,34 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{holdBox + "3000 " + fillUp} << QStringList() << QStringList{"$FCS", "$ECS,1,0"}
         << QStringList{packetLoss} << 255 << 30000;
 
-    // A signal while a slow start-up is still on its way to the auto-enable: the auto-enable is
-    // refused (its warning box may show) and RF is never switched on.
-    QTest::newRow("SIGTERM during a slow start-up with RF auto-enabled: RF never switched on")
-        << rfOn + QStringList{"latency 300", "signal TERM at $PCS"} << QStringList()
+    // A signal while a slow start-up is still on its way to the auto-enable: the start-up's wait for
+    // its reply ends within a slice and the teardown follows; no later request of the start-up, the
+    // auto-enable least of all, reaches the board.
+    QTest::newRow("SIGTERM during a start-up at 300 ms per reply, RF auto-enabled: only RF off after it")
+        << rfOn + QStringList{"latency 300", "stop TERM at $PCS"} << QStringList()
         << QStringList{optionalBox + communicationError}
-        << QStringList{"Signal 15 received: ending the program", "$ECS,1,not sent: the program is stopping"}
-        << QStringList{"!$ECS,1,1"} << QStringList{packetLoss, messageLost} << 0 << 20000;
+        << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0", "!$ECS,1,1"}
+        << QStringList{packetLoss, messageLost} << 0 << 8000;
+    // A busy board (900 ms per reply) while the readings run: the exchange under way and the readings
+    // that share its tick end at the stop, and the teardown's RF off goes out at once.
+    QTest::newRow("SIGTERM during readings at 900 ms per reply, RF on: only RF off after it, status 0")
+        << rfOn << QStringList{"latency 900", "wait 2000", "stop TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{packetLoss, messageLost, communicationError} << 0 << 8000;
+    // The start-up's RF on loses its reply; after OK the program waits for a quiet board before its
+    // resend. A stop in that wait ends it: the resend never goes out.
+    QTest::newRow("SIGTERM in the quiet wait before a resend of RF on: no resend, only RF off, status 0")
+        << rfOn + QStringList{"reply ECS $ECS,1,OK\\r\\n", "reply ECS $ECS,1,"}
+        << QStringList{"during start-up", "ack " + packetLoss, "await resending the following command",
+                       "wait 300", "stop TERM"}
+        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 8000;
+    // A busy board loses a reply while the readings run; the stop comes while the packet-loss box
+    // waits for OK: the box goes, and no reconnect or resend follows.
+    QTest::newRow("SIGTERM with the packet-loss box open, 900 ms per reply: only RF off after it, status 0")
+        << rfOn << QStringList{"latency 900", "wait 1500", "silent 1", "shown " + packetLoss, "stop TERM"}
+        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{messageLost} << 0 << 8000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.

@@ -1,16 +1,20 @@
 // Board faults during an S11 sweep: the real MainWindow in the test process against sgsim, the sweep
-// started from the sweep parameter page. A board that falls silent between lines, and a stop request
-// (SIGTERM) while a slow board streams its lines with RF on, each end the sweep as a failed one with
-// its texts and within a bound; then the teardown switches RF off and nothing switched it on again.
+// started from the sweep parameter page. A board that falls silent between lines ends the sweep as a
+// failed one with its texts and within a bound. A stop request (SIGTERM) while a slow board streams
+// its lines with RF on ends the program from inside the sweep: the teardown follows at once, the
+// board gets nothing but RF off and its read-back from the signal on, and the program ends with the
+// stop's status, without a box.
 //
 // A stop request cannot be taken back within a process, so the signal row is the last one.
 
 #include "consolecapture.h"
+#include "faultsupport.h"
 #include "mainwindow.h"
 #include "noticerecorder.h"
 #include "quitsignals.h"
 #include "simwindow.h"
 #include "sweep.h"
+#include "terminate.h"
 #include "ui_mainwindow.h"
 
 #include <QElapsedTimer>
@@ -19,6 +23,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 #include <unistd.h>
@@ -37,7 +42,7 @@ void TestFaultsSweep::board_fault_during_a_sweep_data()
     QTest::addColumn<bool>("rfOn");        // RF switched on before the sweep
     QTest::addColumn<QString>("board");    // sgsim control line before the sweep
     QTest::addColumn<int>("signalAtMs");   // SIGTERM to this process so long into the sweep; -1 none
-    QTest::addColumn<int>("atLeastMs");    // how long the sweep takes, from the tap
+    QTest::addColumn<int>("atLeastMs");    // how long the tap takes to return
     QTest::addColumn<int>("atMostMs");     //
     QTest::addColumn<QString>("replyBox"); // start of the controller's box text; empty: none
 
@@ -46,10 +51,19 @@ void TestFaultsSweep::board_fault_during_a_sweep_data()
         << false << "reply SWPD $SWPD,1,2400.000,10.00,-5.00\\r\\n"
         << -1 << SWEEP_LINE_GAP_MS << SWEEP_LINE_GAP_MS + 1500
         << "Function returned Error:\n$SWPD,1,2400.000";
-    // 21 points would take 19 s; the transfer notices the stop within a slice.
+    // 21 points would take 19 s; the transfer notices the stop within a slice, and the teardown (its
+    // bounded read-back rounds included) runs before the tap returns.
     QTest::newRow("SIGTERM 3 s into a sweep at 900 ms a line")
-        << true << "sweep-point-ms 900" << 3000 << 3000 << 3500 << QString();
+        << true << "sweep-point-ms 900" << 3000 << 3000 << 8000 << QString();
 }
+
+namespace {
+// Thrown by the test's terminate handler, so the program's end returns to the test.
+struct ProgramEnded
+{
+    int status;
+};
+} // namespace
 
 void TestFaultsSweep::board_fault_during_a_sweep()
 {
@@ -75,16 +89,29 @@ void TestFaultsSweep::board_fault_during_a_sweep()
     NoticeRecorder notices;
 
     std::thread stopper;
+    faults::StopOnBoard stop;
     if (signalAtMs >= 0) {
         QVERIFY(quitOnTerminationSignals());
-        stopper = std::thread([signalAtMs] {
+        stopper = std::thread([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(signalAtMs));
-            ::kill(::getpid(), SIGTERM);
+            stop = faults::stopAndWatchBoard(sw.sim, [] { ::kill(::getpid(), SIGTERM); });
         });
     }
     QElapsedTimer clock;
     clock.start();
-    w.ui->pushButton_SWP_execute_1->click();
+    std::optional<int> ended;
+    if (signalAtMs >= 0) {
+        setTerminateHandler([](int status) { throw ProgramEnded{status}; });
+        try {
+            w.ui->pushButton_SWP_execute_1->setChecked(true);
+            w.on_pushButton_SWP_execute_1_clicked();
+        } catch (const ProgramEnded &end) {
+            ended = end.status;
+        }
+        setTerminateHandler(nullptr);
+    } else {
+        w.ui->pushButton_SWP_execute_1->click();
+    }
     const qint64 elapsed = clock.elapsed();
     if (stopper.joinable())
         stopper.join();
@@ -92,22 +119,26 @@ void TestFaultsSweep::board_fault_during_a_sweep()
     QVERIFY2(elapsed >= atLeastMs && elapsed <= atMostMs,
              qPrintable(QString::number(elapsed) + ": " + sw.requestsSince(mark).join(" | ")));
     QCOMPARE(sw.requestsSince(mark).value(0), QStringLiteral("$SWPD,1,2400,2500,5,0,0"));
+    // Every box of the window and the link is a notice, and none is shown.
+    QCOMPARE(sw.boxes.boxes.size(), 0);
+    if (signalAtMs >= 0) {
+        // Ended from inside the sweep with the stop's status: nobody is there to acknowledge a box.
+        QCOMPARE(ended, std::optional<int>(0));
+        QCOMPARE(notices.notices.size(), 0);
+        const QString broken = faults::stopRuleBroken(sw.requestsSince(stop.firstRequest), stop.rfOffAfterMs);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken + ": " + sw.requestsSince(mark).join(" | ")));
+        QVERIFY(!console.hasLine(QStringLiteral("bad data")));
+        sw.destroyWindow();
+        QVERIFY(!sw.requestsSince(mark).contains(QStringLiteral("$ECS,1,1")));
+        return;
+    }
     QVERIFY(console.hasLine(QStringLiteral("Sweep: No end of message received.")));
     QVERIFY(console.hasLine(QStringLiteral("bad data")));
     QCOMPARE(w.ui->label_notification->text(), QStringLiteral("Invalid sweep data"));
     QVERIFY(!w.ui->pushButton_SWP_execute_1->isChecked());
-    // Every box of the window and the link is a notice. Once the stop was requested, nobody is there
-    // to acknowledge one: it goes to the console instead.
-    QCOMPARE(sw.boxes.boxes.size(), 0);
-    if (signalAtMs >= 0) {
-        QCOMPARE(notices.notices.size(), 0);
-        QVERIFY(
-            console.contains(QStringLiteral("Warning: Communication Error\nNo answer received from Sweep.")));
-    } else {
-        QCOMPARE(notices.notices.size(), replyBox.isEmpty() ? 1 : 2);
-        QCOMPARE(notices.notices.first().title, QStringLiteral("Communication Error"));
-        QCOMPARE(notices.notices.first().text, QStringLiteral("No answer received from Sweep."));
-    }
+    QCOMPARE(notices.notices.size(), replyBox.isEmpty() ? 1 : 2);
+    QCOMPARE(notices.notices.first().title, QStringLiteral("Communication Error"));
+    QCOMPARE(notices.notices.first().text, QStringLiteral("No answer received from Sweep."));
     if (!replyBox.isEmpty()) {
         QCOMPARE(notices.notices.last().title, QStringLiteral("Communication Error"));
         QVERIFY2(notices.notices.last().text.startsWith(replyBox), qPrintable(notices.notices.last().text));

@@ -9,6 +9,8 @@
 #include "portlist.h"
 #include "pseudoterminal.h"
 #include "simulator.h"
+#include "terminate.h"
+#include "textio.h"
 #include "transport.h"
 
 #include <QCoreApplication>
@@ -116,6 +118,10 @@ private slots:
     void writesABoardCannotTakeAtOnceArriveWholeAndInOrder();
     void lateTextIsNeverTakenForALaterReply_data();
     void lateTextIsNeverTakenForALaterReply();
+    void boardWriteGateAfterAStop_data();
+    void boardWriteGateAfterAStop();
+    void refusedRequestIsNeitherWrittenNorAwaited_data();
+    void refusedRequestIsNeitherWrittenNorAwaited();
 
 private:
     QString exchange(const QString &request, bool console = false, qint64 *elapsedMs = nullptr);
@@ -676,6 +682,76 @@ void LinkTransportTest::lateTextIsNeverTakenForALaterReply()
         QVERIFY2(junkLines == 1 && console->hasLine(junk), qPrintable(console->lines().join(" | ")));
     }
     link.close();
+}
+
+void LinkTransportTest::boardWriteGateAfterAStop_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("RF off") << QByteArray("$ECS,1,0\n") << true;
+    QTest::newRow("RF off behind a line end") << QByteArray("\n$ECS,1,0\n") << true;
+    QTest::newRow("RF off with CR LF (the link class)") << QByteArray("$ECS,1,0\r\n") << true;
+    QTest::newRow("RF off on another channel") << QByteArray("$ECS,12,0\n") << true;
+    QTest::newRow("RF read-back") << QByteArray("$ECG,1\n") << true;
+    QTest::newRow("RF on") << QByteArray("$ECS,1,1\n") << false;
+    QTest::newRow("status poll") << QByteArray("$ST,1\n") << false;
+    QTest::newRow("RF off with one more field") << QByteArray("$ECS,1,0,1\n") << false;
+    QTest::newRow("RF off without a channel") << QByteArray("$ECS,,0\n") << false;
+    QTest::newRow("RF off without its line end") << QByteArray("$ECS,1,0") << false;
+    QTest::newRow("RF off followed by another line") << QByteArray("$ECS,1,0\n$ST,1\n") << false;
+    QTest::newRow("RF off behind two line ends") << QByteArray("\n\n$ECS,1,0\n") << false;
+    QTest::newRow("read-back behind a line end") << QByteArray("\n$ECG,1\n") << false;
+    QTest::newRow("read-back with an argument") << QByteArray("$ECG,1,0\n") << false;
+    QTest::newRow("client bytes ending in RF off") << QByteArray("$PWRDS,1,3$ECS,1,0\n") << false;
+}
+
+void LinkTransportTest::boardWriteGateAfterAStop()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, allowed);
+    QCOMPARE(boardWriteAllowedAfterStop(bytes), allowed);
+}
+
+void LinkTransportTest::refusedRequestIsNeitherWrittenNorAwaited_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("RF off goes out and is answered") << "$ECS,1,0" << true;
+    QTest::newRow("RF read-back goes out and is answered") << "$ECG,1" << true;
+    QTest::newRow("status poll is refused") << "$ST,1" << false;
+    QTest::newRow("RF on is refused") << "$ECS,1,1" << false;
+}
+
+// While the program ends (here: its teardown, with time left), a refused request reaches neither the
+// board nor a wait for its reply: the write-read returns at once, with a console line.
+void LinkTransportTest::refusedRequestIsNeitherWrittenNorAwaited()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, allowed);
+    QVERIFY(board.command(QStringLiteral("latency 300")));
+    const int before = board.requests().size();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QString reply;
+    {
+        const TeardownScope teardown(60000);
+        reply = serialWriteRead(port, request, true);
+    }
+    const qint64 took = elapsed.elapsed();
+    QVERIFY(board.command(QStringLiteral("latency 0")));
+    if (allowed) {
+        QVERIFY2(reply.startsWith(request.left(5)), qPrintable(reply));
+        QVERIFY(board.waitForRequests(before + 1, 1000));
+        QCOMPARE(board.requestLines().value(before), request.toUtf8() + '\n');
+        QVERIFY(took >= 300);
+    } else {
+        QCOMPARE(reply, QString());
+        QTest::qWait(100);
+        QCOMPARE(board.requests().size(), before);
+        QVERIFY2(took < 100, qPrintable(QString::number(took)));
+        QVERIFY(console->contains("Not sent, the program is stopping: " + request));
+        QVERIFY(!console->contains("TX:\t" + request));
+    }
 }
 
 QTEST_MAIN(LinkTransportTest)
