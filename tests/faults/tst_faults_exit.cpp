@@ -266,8 +266,10 @@ void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf
     QTest::addColumn<QList<int>>("statuses");
     // Both pending before the program runs: the lower number (HUP) is taken first, TERM is the second.
     QTest::newRow("back to back") << 0 << QList<int>{128 + SIGHUP, 128 + SIGTERM};
-    QTest::newRow("10 ms apart") << 10 << QList<int>{128 + SIGHUP};
-    QTest::newRow("50 ms apart") << 50 << QList<int>{128 + SIGHUP};
+    // The first signal's own teardown reopens the port for RF off within a stop-check slice or two, so
+    // with a gap the program may already have ended as an orderly stop (status 0) before SIGHUP comes.
+    QTest::newRow("10 ms apart") << 10 << QList<int>{128 + SIGHUP, 0};
+    QTest::newRow("50 ms apart") << 50 << QList<int>{128 + SIGHUP, 0};
 }
 
 void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock()
