@@ -156,9 +156,7 @@ void takeAnswers(PassThroughState &state, int answers)
 // Whether the board's output waits unread: in the port's buffer or in the system.
 bool boardOutputWaiting(QSerialPort &port)
 {
-    int waiting = 0;
-    return port.bytesAvailable() > 0 ||
-           (port.isOpen() && ::ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0);
+    return port.bytesAvailable() > 0 || inputWaitingInSystem(port);
 }
 
 // Handed lines whose bound is up count as answered, unless the board's output waits unread: then the
@@ -380,7 +378,7 @@ bool drainBoardPortBeforeClose(QSerialPort &port, int wait_ms)
     while (port.isOpen() && !portReportsFault(port) && !deadline.hasExpired()) {
         port.clear(QSerialPort::Input);
         if (port.bytesToWrite() > 0)
-            port.waitForBytesWritten(slice_ms);
+            waitForPortOutput(port, slice_ms);
         else if (outputQueued() > 0)
             QThread::msleep(1);
         else

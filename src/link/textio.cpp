@@ -122,7 +122,12 @@ qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
 
 void takeInWaitingInput(QSerialPort &port)
 {
-    int waiting = 0;
-    if (port.isOpen() && ::ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0)
+    if (inputWaitingInSystem(port))
         port.waitForReadyRead(0);
+}
+
+bool inputWaitingInSystem(const QSerialPort &port)
+{
+    int waiting = 0;
+    return port.isOpen() && ::ioctl(port.handle(), FIONREAD, &waiting) == 0 && waiting > 0;
 }

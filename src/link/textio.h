@@ -44,6 +44,10 @@ QString readLoggedText(QSerialPort &port);
 // not: the write-read goes through the port's own write and its bounded wait.
 qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
+// Whether the port's descriptor holds input the port has not read yet (FIONREAD); false when it is
+// closed.
+bool inputWaitingInSystem(const QSerialPort &port);
+
 // Takes into the port's buffer, without waiting, input that the port's descriptor holds but the port
 // has not read yet (bytesAvailable() counts only the port's buffer). Nothing happens when none waits,
 // so the port's error state is left as it was.
