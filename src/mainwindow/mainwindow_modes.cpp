@@ -137,8 +137,8 @@ void MainWindow::on_pushButton_CW_enable_1_clicked()
         PWM_mode_enable(false);
     ALL_mode_enable(false);
     DLL_mode_enable(false);
-    if (!analog_input)
-        ui->pushButton_PWM_enable_1->setChecked(false);
+    // The PWM button is left as PWM_mode_enable set it from the flag: a refused switch-off's read-back
+    // has the last word, so exactly one of CW and PWM shows checked, the one the board reports.
     ui->pushButton_ALL_enable_1->setChecked(false);
     // A refused switch-off leaves its loop's button showing what the read-back found.
     showModeState();
@@ -170,6 +170,9 @@ void MainWindow::on_pushButton_ALL_enable_1_clicked()
         DLL_mode_enable(false);
         ALL_mode_enable(requested);
         showModeState();
+    } else {
+        // Without the ALL menu the tap switches nothing: the button goes back to the state held.
+        ui->pushButton_ALL_enable_1->setChecked(settings.ALL_enabled);
     }
     closeKeypadIfEditing(*this, {ui->pushButton_ALL_threshold_1, ui->pushButton_DLL_threshold_1,
                                  ui->pushButton_DLL_step_frequency_1});

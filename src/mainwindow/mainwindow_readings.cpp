@@ -97,6 +97,7 @@ void MainWindow::apply_readings_rule(ReadingsOccasion occasion)
     facts.continuous_readings = config->get_continuous_readings_enabled();
     facts.remote_mode_on = remote_command_mode >= 1;
     facts.booting = bootup;
+    facts.rf_on = settings.RF_enabled;
     switch (readingsTimerAction(occasion, facts)) {
     case TimerAction::start:
         readings_timer->start(config->get_polling_rate_data());

@@ -204,6 +204,10 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
         ui->settings_plainTextEdit->appendPlainText(">\tWarning: Reset is disabled. Settings remain "
                                                     "unchanged.\n\tGUI does not accurately reflect the "
                                                     "state of the SG Board!");
+        // The settings stay unread, but the remote side may have left RF on: its state is read back,
+        // so the RF button shows the board and RF that is on has its readings running.
+        ECG_parser(config->get_console_output_enabled());
+        apply_readings_rule(ReadingsOccasion::remote_left_unreset);
     }
 }
 

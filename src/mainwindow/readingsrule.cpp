@@ -19,6 +19,10 @@ TimerAction readingsTimerAction(ReadingsOccasion occasion, const ReadingsFacts &
         // The window keeps the board, so the readings resume at once, also without continuous readings
         // and with RF off: the operator sees the board's state again after the failed hand-over.
         return TimerAction::start;
+    case ReadingsOccasion::remote_left_unreset:
+        // RF that a remote side left on runs its readings as after an RF tap; with RF off they stay
+        // stopped, as the remote mode left them.
+        return facts.rf_on ? TimerAction::start : TimerAction::keep;
     }
     return TimerAction::keep;
 }

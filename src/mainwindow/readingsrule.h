@@ -14,6 +14,7 @@ enum class ReadingsOccasion {
     rf_switched_off,     // ... or off
     remote_entering,     // a remote mode takes the board
     remote_entry_failed, // a remote mode could not be entered
+    remote_left_unreset, // a remote mode was left without a reset, RF read back from the board
 };
 
 struct ReadingsFacts
@@ -21,6 +22,7 @@ struct ReadingsFacts
     bool continuous_readings = true; // the configuration's continuous_readings_enabled
     bool remote_mode_on = false;
     bool booting = false; // still inside the window's construction
+    bool rf_on = false;   // RF as the window last switched or read it back
 };
 
 enum class TimerAction {

@@ -148,9 +148,14 @@ void OperatingModesTest::all_tap_without_the_all_menu_changes_no_mode()
     QVERIFY(sw.start(quietConfig + "menu_ALL_enabled = 0\nsupport_DVGA = 1\ncontrols_ALL_enabled = 1\n"));
     Ui::MainWindow *ui = sw.window->ui;
     const int mark = sw.requestCount();
+    QVERIFY(ui->pushButton_CW_enable_1->isChecked());
     sw.tap(ui->pushButton_ALL_enable_1);
     QCOMPARE(sw.requestsSince(mark, modeKeywords), QStringList());
     QVERIFY(!sw.window->settings.ALL_enabled);
+    // The buttons show the board: ALL off, CW still on, the detector stages not operator-settable.
+    QVERIFY(!ui->pushButton_ALL_enable_1->isChecked());
+    QVERIFY(ui->pushButton_CW_enable_1->isChecked());
+    QVERIFY(!ui->pushButton_DVGA_attenuation_forward_1->isEnabled());
     // The detector stages are applied all the same, with their configured defaults.
     QCOMPARE(sw.requestsSince(mark, {"FWDS", "RFLS"}), (QStringList{"$FWDS,1,0,9", "$RFLS,1,0,9"}));
 }
@@ -336,6 +341,15 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state_data()
     QTest::newRow("refused PWM switch-on, every duty-cycle request refused")
         << quietConfig << "err DCS 4"
         << "pushButton_PWM_enable_1" << QStringList() << false << false << false << true << standalone;
+    // A CW tap's PWM switch-off is refused: the read-back finds PWM still on at 50 % and switches it on
+    // again (that request accepted or refused too), so PWM stays checked and CW not.
+    const QString pwmAtHalf = quietConfig + "PWM_enabled = 1\nPWM_duty_cycle_value = 50\n";
+    QTest::newRow("refused PWM switch-off by CW, the first duty-cycle request refused")
+        << pwmAtHalf << "err DCS"
+        << "pushButton_CW_enable_1" << QStringList() << false << false << true << false << standalone;
+    QTest::newRow("refused PWM switch-off by CW, every duty-cycle request refused")
+        << pwmAtHalf << "err DCS 4"
+        << "pushButton_CW_enable_1" << QStringList() << false << false << true << false << standalone;
 }
 
 // Whatever left the mode flags as the board reports them (the restore after a board reset, a refused

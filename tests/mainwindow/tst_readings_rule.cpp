@@ -23,10 +23,12 @@ void ReadingsRuleTest::readingsTimerAction_followsTheRule_data()
     QTest::addColumn<bool>("remote");
     QTest::addColumn<bool>("booting");
     QTest::addColumn<TimerAction>("expected");
+    QTest::addColumn<bool>("rf");
     using O = ReadingsOccasion;
     using A = TimerAction;
-    auto row = [](const char *name, O occasion, bool continuous, bool remote, bool booting, A expected) {
-        QTest::newRow(name) << occasion << continuous << remote << booting << expected;
+    auto row = [](const char *name, O occasion, bool continuous, bool remote, bool booting, A expected,
+                  bool rf = false) {
+        QTest::newRow(name) << occasion << continuous << remote << booting << expected << rf;
     };
 
     row("built, continuous", O::construction_done, true, false, true, A::start);
@@ -43,6 +45,10 @@ void ReadingsRuleTest::readingsTimerAction_followsTheRule_data()
     row("remote mode entered", O::remote_entering, true, false, false, A::stop);
     row("remote entry failed, not continuous", O::remote_entry_failed, false, false, false, A::start);
     row("remote entry failed, continuous", O::remote_entry_failed, true, false, false, A::start);
+    row("remote left unreset, RF on, continuous", O::remote_left_unreset, true, false, false, A::start, true);
+    row("remote left unreset, RF on, not continuous", O::remote_left_unreset, false, false, false, A::start,
+        true);
+    row("remote left unreset, RF off", O::remote_left_unreset, true, false, false, A::keep);
 }
 
 void ReadingsRuleTest::readingsTimerAction_followsTheRule()
@@ -52,7 +58,9 @@ void ReadingsRuleTest::readingsTimerAction_followsTheRule()
     QFETCH(bool, remote);
     QFETCH(bool, booting);
     QFETCH(TimerAction, expected);
+    QFETCH(bool, rf);
     ReadingsFacts facts;
+    facts.rf_on = rf;
     facts.continuous_readings = continuous;
     facts.remote_mode_on = remote;
     facts.booting = booting;

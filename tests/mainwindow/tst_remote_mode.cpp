@@ -190,26 +190,41 @@ void RemoteModeTest::leaving_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("resetOnLeaving");
+    QTest::addColumn<bool>("rfOnBeforeEntry");     // the operator switched RF on, then tapped the mode button
+    QTest::addColumn<QByteArray>("clientRequest"); // what the served client sends before the leave
+    QTest::addColumn<bool>("rfOnLeft");            // RF as the board has it when remote mode is left
 
-    QTest::newRow("TCP, reset") << 2 << true;
-    QTest::newRow("TCP, no reset") << 2 << false;
-    QTest::newRow("USB, reset") << 1 << true;
-    QTest::newRow("USB, no reset") << 1 << false;
+    QTest::newRow("TCP, reset") << 2 << true << false << QByteArray() << false;
+    QTest::newRow("TCP, no reset") << 2 << false << false << QByteArray() << false;
+    QTest::newRow("USB, reset") << 1 << true << false << QByteArray() << false;
+    QTest::newRow("USB, no reset") << 1 << false << false << QByteArray() << false;
+    QTest::newRow("TCP, no reset, RF left on by the client")
+        << 2 << false << false << QByteArray("$ECS,1,1\n") << true;
+    QTest::newRow("TCP, no reset, RF left off by the client")
+        << 2 << false << true << QByteArray("$ECS,1,0\n") << false;
 }
 
 void RemoteModeTest::leaving()
 {
     QFETCH(int, mode);
     QFETCH(bool, resetOnLeaving);
+    QFETCH(bool, rfOnBeforeEntry);
+    QFETCH(QByteArray, clientRequest);
+    QFETCH(bool, rfOnLeft);
 
     PseudoTerminal remote;
     QVERIFY(remote.isOpen());
     SimWindow sw;
     // The window starts without a reset, so the one on leaving is the only "$RST" the board gets.
     QVERIFY(sw.start(QString("continuous_readings_enabled = 1\nremote_command_mode = %1\ninput_port = %2\n")
-                         .arg(mode)
+                         .arg(rfOnBeforeEntry ? 0 : mode)
                          .arg(remote.slavePath())));
     MainWindow &w = *sw.window;
+    if (rfOnBeforeEntry) {
+        sw.tap(w.ui->pushButton_RF_enable_1);
+        QVERIFY(w.settings.RF_enabled);
+        sw.tap(mode == 2 ? w.ui->pushButton_remote_command_TCP_1 : w.ui->pushButton_remote_command_USB_1);
+    }
     QCOMPARE(w.remote_command_mode, mode);
     std::unique_ptr<QTcpSocket> earlier, client;
     if (mode == 2) {
@@ -217,6 +232,11 @@ void RemoteModeTest::leaving()
         QVERIFY(earlier);
         client = connectClient(w);
         QVERIFY(client);
+        if (!clientRequest.isEmpty()) {
+            client->write(clientRequest);
+            QCOMPARE(collectUntil([&] { return client->readAll(); }, "\r\n", waitMs),
+                     QByteArray("$ECS,1,OK\r\n"));
+        }
     }
 
     // Leaving reads the configuration again, so the reset switch is changed for it alone.
@@ -227,7 +247,9 @@ void RemoteModeTest::leaving()
     delete w.config;
     w.config = new ConfigHandler(config.fileName());
 
+    const int mark = sw.requestCount();
     w.ui->pushButton_remote_command_OFF_1->click();
+    const QStringList sent = sw.requestsSince(mark);
 
     QCOMPARE(w.remote_command_mode, 0);
     QVERIFY(w.ui->menu_home_Button->isEnabled());
@@ -255,8 +277,15 @@ void RemoteModeTest::leaving()
         log.contains(">\tWarning: Reset is disabled. Settings remain unchanged.\n\tGUI does not accurately "
                      "reflect the state of the SG Board!"),
         !resetOnLeaving);
-    // The safe reset restarts the continuous readings; without it they stay stopped.
-    QCOMPARE(w.readings_timer->isActive(), resetOnLeaving);
+    if (!resetOnLeaving) {
+        // Without the reset only the RF state is read back, and the RF button shows it.
+        QCOMPARE(sent, QStringList{"$ECG,1"});
+        QCOMPARE(w.settings.RF_enabled, rfOnLeft);
+        QCOMPARE(w.ui->pushButton_RF_enable_1->isChecked(), rfOnLeft);
+        QCOMPARE(w.ui->pushButton_RF_enable_1->text(), QString(rfOnLeft ? "RF is ON" : "RF is OFF"));
+    }
+    // The safe reset restarts the continuous readings; without it they run only for RF left on.
+    QCOMPARE(w.readings_timer->isActive(), resetOnLeaving || rfOnLeft);
 
     // The board answers the window itself again.
     w.ECG_parser(true);
