@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,6 +34,30 @@ std::atomic<bool> lock_held[lastGaspLockSlots] = {};
 
 // A descriptor that does not block may still take a request in pieces, or be interrupted: a few tries.
 constexpr int write_tries = 4;
+
+std::atomic<bool> board_writes_locked{false};
+
+// The pause between tries of a holder of the board write lock, and of a thread that waits for it.
+void pauseBriefly(long nanoseconds)
+{
+    const timespec pause = {0, nanoseconds};
+    ::nanosleep(&pause, nullptr);
+}
+constexpr long lock_wait_pause_ns = 50 * 1000;
+constexpr long write_retry_pause_ns = 1000 * 1000;
+
+void lockBoardWrites()
+{
+    while (!tryLockBoardWrites())
+        pauseBriefly(lock_wait_pause_ns);
+}
+
+long long monotonicMs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 // Crash handlers run here, so a stack overflow still gets its RF-off out.
 constexpr std::size_t alternate_stack_size = 64 * 1024;
@@ -117,7 +142,9 @@ void storePath(char *buffer, std::atomic<bool> &set, const QByteArray &path)
 
 void setLastGaspDescriptor(int descriptor)
 {
+    lockBoardWrites();
     board_descriptor = descriptor;
+    unlockBoardWrites();
 }
 
 void setLastGaspPortPath(const QByteArray &path)
@@ -162,6 +189,59 @@ void writeLastGaspRequest()
         }
     }
     errno = saved_errno;
+}
+
+bool tryLockBoardWrites()
+{
+    bool unlocked = false;
+    return board_writes_locked.compare_exchange_strong(unlocked, true, std::memory_order_acquire);
+}
+
+void unlockBoardWrites()
+{
+    board_writes_locked.store(false, std::memory_order_release);
+}
+
+bool writeLastGaspRequestWithin(int ms)
+{
+    const int size = request_size;
+    if (size <= 0)
+        return false;
+    const int saved_errno = errno;
+    const long long deadline = monotonicMs() + ms;
+    lockBoardWrites();
+    int descriptor = board_descriptor;
+    int own = -1;
+    // The port is closed, or (as above) its descriptor is dead: the port's path, opened for the request.
+    const auto openPath = [&own, &descriptor] {
+        if (board_path_set)
+            own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        descriptor = own;
+    };
+    if (descriptor < 0)
+        openPath();
+    int written = 0;
+    while (descriptor >= 0 && written < size) {
+        const ssize_t n = ::write(descriptor, request_bytes + written, std::size_t(size - written));
+        if (n > 0) {
+            written += int(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (monotonicMs() >= deadline)
+                break;
+            pauseBriefly(write_retry_pause_ns);
+        } else if (own < 0 && written == 0) {
+            openPath();
+        } else {
+            break;
+        }
+    }
+    if (own >= 0)
+        ::close(own);
+    unlockBoardWrites();
+    errno = saved_errno;
+    return written == size;
 }
 
 void removeHeldLockFiles()

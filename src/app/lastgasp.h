@@ -11,7 +11,8 @@
 // unlink(). No allocation, no Qt, nothing that can block in the handlers. The storage is changed on the
 // main thread only; a handler that interrupts a change sees the old value or nothing, never a mix.
 
-// The board port's descriptor while it is open, -1 while it is closed.
+// The board port's descriptor while it is open, -1 while it is closed. Changed under the board write
+// lock below, so the stop guard never writes to a number the system has given to another file.
 void setLastGaspDescriptor(int descriptor);
 // The board port's device path, set before every open of it: where the request goes while the port is
 // closed (a reconnect's pause, a read error) or is being opened. An empty path clears it.
@@ -30,6 +31,20 @@ void setHeldLockFile(int slot, const QByteArray &path);
 // blocking) and closed again. The request starts with a line end, so it never joins a line that is
 // partly on the wire.
 void writeLastGaspRequest();
+
+// The board write lock: every write(2) the program itself makes to the board port's descriptor holds
+// it (writeToDescriptorNow in the link, the stop guard's RF-off below), so the stop guard's RF-off
+// never goes beside one of the window's thread, nor into a line such a write has only begun. A holder
+// only makes write(2) calls on a descriptor that does not block, so it holds it for microseconds.
+// Lock-free. The signal handlers of a second signal and of a crash do not take it: they may have
+// interrupted its holder on their own thread, and they end the process.
+bool tryLockBoardWrites();
+void unlockBoardWrites();
+
+// For the stop guard's thread: writes the request whole, as writeLastGaspRequest does, under the board
+// write lock, and for up to ms goes on with what the descriptor did not take at once (its output queue
+// full, or another write(2) holding the terminal). True when the whole request was written.
+bool writeLastGaspRequestWithin(int ms);
 // Async-signal-safe. Removes the lock files held; the process is about to end without closing its ports.
 // Only a file whose first line is this process's id is removed: when our open failed because another
 // process holds the port, its lock is at the registered path and stays.

@@ -1,6 +1,7 @@
 #include "quitsignals.h"
 
 #include "lastgasp.h"
+#include "stopguard.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,8 +35,6 @@ std::vector<int> quitSignals()
         numbers.push_back(signal_number);
     return numbers;
 }
-
-constexpr int signal_exit_base = 128; // the shell's convention for "ended by signal n"
 
 // The set, as a mask for sigaction and pthread_sigmask.
 sigset_t quitSignalSet()
@@ -90,8 +89,10 @@ extern "C" void onTerminationSignal(int signal_number, siginfo_t *, void *contex
         // it when it is closed), then out.
         writeLastGaspRequest();
         removeHeldLockFiles();
-        _exit(signal_exit_base + signal_number);
+        _exit(SIGNAL_EXIT_BASE + signal_number);
     }
+    // The stop guard, on a thread of its own, sees to RF off and the end should this thread be held up.
+    wakeStopGuard(signal_number);
     const int saved_errno = errno;
     const char byte = 1;
     // A full pipe only means a quit is already pending.
@@ -99,17 +100,16 @@ extern "C" void onTerminationSignal(int signal_number, siginfo_t *, void *contex
     errno = saved_errno;
 }
 
-// Writes the console line, once.
-void announceSignal()
+} // namespace
+
+void announceTerminationSignal()
 {
     static bool announced = false;
-    if (announced)
+    if (announced || signals_received == 0)
         return;
     announced = true;
     qDebug().noquote() << QStringLiteral("Signal %1 received: ending the program").arg(int(first_signal));
 }
-
-} // namespace
 
 void blockTerminationSignals()
 {
@@ -130,7 +130,6 @@ bool quitOnTerminationSignals()
         char byte = 0;
         while (::read(signal_pipe[0], &byte, 1) > 0) {
         }
-        announceSignal();
         QCoreApplication::quit();
     });
 
@@ -145,6 +144,8 @@ bool quitOnTerminationSignals()
         installed = ::sigaction(signal_number, &action, nullptr) == 0 && installed;
     if (!installed)
         qDebug() << "Could not handle every termination signal; those not handled end the program at once";
+    // While the signals are still blocked here: the guard's thread inherits the mask.
+    startStopGuard();
     unblockTerminationSignals();
     return installed;
 }
@@ -153,8 +154,5 @@ bool quitOnTerminationSignals()
 // still quit the loop when it next runs.
 bool terminationSignalReceived()
 {
-    if (signals_received == 0)
-        return false;
-    announceSignal();
-    return true;
+    return signals_received > 0;
 }

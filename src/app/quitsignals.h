@@ -6,9 +6,14 @@
 // (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT
 // and the real-time signals) end the program through its event loop, so the main window's teardown
 // runs: RF off, ports closed, serial lock files removed. The handler only writes the signal's number
-// to a pipe; a socket notifier on the GUI thread reads it and quits the application. A second signal,
+// to a pipe; a socket notifier on the GUI thread reads it and quits the application. It also wakes the
+// stop guard (stopguard.h), which writes RF off and ends the program when the GUI thread is held up
+// (by the display server, say). A second signal,
 // while the teardown runs or before the first was handled, writes the board's RF-off request to its
 // port (lastgasp.h) and ends the process at once with status 128 + its number.
+
+// The shell's convention for "ended by signal n": this plus n.
+constexpr int SIGNAL_EXIT_BASE = 128;
 
 // Blocks these signals in the calling thread and in every thread it starts from now on. The entry point
 // calls it first in main(), before QApplication starts its threads (the X event reader, D-Bus), so no
@@ -26,5 +31,10 @@ bool quitOnTerminationSignals();
 // True once one of the signals arrived, even while no event loop ran to see it (the board start-up
 // blocks the GUI thread): the entry point then skips its event loop and goes straight to the teardown.
 bool terminationSignalReceived();
+
+// Writes "Signal N received: ending the program" once, when a stop signal came. The stop path calls it
+// once its RF-off has left the program (and after the stop teardown, should none have), so a console
+// that blocks never holds up the RF-off.
+void announceTerminationSignal();
 
 #endif // QUITSIGNALS_H

@@ -1,6 +1,7 @@
 #include "terminate.h"
 
 #include "lastgasp.h"
+#include "quitsignals.h"
 #include "stopwait.h"
 
 #include <QDebug>
@@ -93,16 +94,18 @@ void terminateProgram(int status)
 
 void exitAfterFatalNotices(const std::function<void()> &showNotices)
 {
-    if (!programEnding()) {
+    const bool fatal_first = !programEnding();
+    if (fatal_first) {
         beginFatalExit(-1);
         showNotices();
         if (!programEnding())
             terminateProgram(-1);
-    } else {
-        showNotices();
+        // The stop came while the box waited: the stop teardown runs, the fatal status stands.
+        terminateProgram(statusAfterStopTeardown(-1));
     }
-    // A stop request came first, or while the box waited: the program ends as the stop does. Inside
-    // the teardown its first step has written RF off already, so the stop's status stands (our choice).
+    showNotices();
+    // A stop request came first: the program ends as the stop does. Inside the teardown its first step
+    // has written RF off already, so the stop's status stands (our choice).
     qDebug().noquote() << QStringLiteral("Fatal condition while the program is stopping: it ends as the "
                                          "stop does");
     terminateProgram(statusAfterStopTeardown(0));
@@ -156,6 +159,8 @@ bool runStopTeardown()
     // Marked first, so a stop noticed inside the teardown's own waits does not start it again.
     stop_teardown_run = true;
     stop_teardown_result = stopTeardown()();
+    // Written once the teardown's RF-off has left (the link's call); here when it wrote none.
+    announceTerminationSignal();
     return stop_teardown_result;
 }
 

@@ -43,6 +43,11 @@ void beginFatalExit(int status);
                                       NoticeKind kind = NoticeKind::Critical);
 [[noreturn]] void exitAfterFatalNotices(const std::function<void()> &showNotices);
 
+// The teardown's board exchanges wait for replies this long in all; after that (or after one lost reply)
+// its requests are only written. With the one exchange that may be under way when the time is up, the
+// teardown ends within about 4 s, well inside a service manager's stop timeout.
+constexpr int TEARDOWN_BOUND_MS = 3000;
+
 // The window's teardown (after a stop request or when the last window closed) runs while one of these
 // lives. Meanwhile notices are written to the console instead of waiting for an operator (showNotice),
 // and the board link stops waiting for replies once teardownWaitsOver says so, so the teardown ends

@@ -186,13 +186,15 @@ QByteArray rfOffBehindLineEnd(const QString &channel)
 // it did: a later close of the port no longer takes the request with it.
 bool writeRfOffBehindLineEnd(QSerialPort &serial, const QString &channel, int wait_ms)
 {
-    if (!writeToBoardPort(serial, rfOffBehindLineEnd(channel)))
+    const QByteArray bytes = rfOffBehindLineEnd(channel);
+    if (!writeToBoardPort(serial, bytes))
         return false;
     qDebug().noquote() << QStringLiteral("TX:\t") + rfOffRequest(channel) + QLatin1Char('\n');
     const QDeadlineTimer deadline(wait_ms);
     while (serial.bytesToWrite() > 0 && !deadline.hasExpired())
         if (!waitForPortOutput(serial, int(std::max<qint64>(deadline.remainingTime(), 1))))
             break;
+    noteStopRfOffLeftPort(serial, bytes);
     return serial.bytesToWrite() == 0 && !portReportsFault(serial);
 }
 

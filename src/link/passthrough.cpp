@@ -1,5 +1,6 @@
 #include "passthrough.h"
 
+#include "stopguard.h"
 #include "stopwait.h"
 #include "textio.h"
 #include "transport.h"
@@ -377,9 +378,13 @@ bool drainBoardPortBeforeClose(QSerialPort &port, int wait_ms)
     };
     while (port.isOpen() && !portReportsFault(port) && !deadline.hasExpired()) {
         port.clear(QSerialPort::Input);
-        if (port.bytesToWrite() > 0)
+        if (port.bytesToWrite() > 0) {
             waitForPortOutput(port, slice_ms);
-        else if (outputQueued() > 0)
+            continue;
+        }
+        // The stop's RF-off, handed to the port last, has left the program.
+        noteStopRfOffWritten();
+        if (outputQueued() > 0)
             QThread::msleep(1);
         else
             return true;

@@ -139,7 +139,9 @@ void stopRelay(PassThroughState &state);
 // it holds and the system's output queue (TIOCOUTQ, where the device shows it) has drained, reading and
 // discarding the board's output meanwhile, so a board that blocks on its own replies goes on reading.
 // The close then discards neither the RF-off nor the rest of a line. True when the port handed every
-// byte to the system without a fault (with a console line when the wait ran out first).
+// byte to the system without a fault (with a console line when the wait ran out first). The caller has
+// handed the stop's RF-off to the port last: once the port holds nothing more, the stop guard learns
+// that it has left the program (noteStopRfOffWritten, stopguard.h in src/app).
 bool drainBoardPortBeforeClose(QSerialPort &port, int wait_ms);
 
 // Longest silence of the board port, and the bound of the whole wait, with which waitForQuietBoard

@@ -1,5 +1,7 @@
 #include "textio.h"
 
+#include "lastgasp.h"
+#include "stopguard.h"
 #include "stopwait.h"
 
 #include <QDebug>
@@ -26,25 +28,41 @@ void writeUnframedText(QIODevice &device, const QString &text)
     device.write(text.toUtf8());
 }
 
+namespace {
+// Whether `bytes` are one whole request line "<keyword><channel><tail>" from `from` on, ended by "\n"
+// or "\r\n": the channel is any non-empty field, and the line ends once.
+bool isRequestLine(const QByteArray &bytes, const char *keyword, const char *tail, int from)
+{
+    const QByteArray key(keyword);
+    if (!bytes.mid(from).startsWith(key))
+        return false;
+    int at = from + key.size();
+    const int channel = at;
+    while (at < bytes.size() && !QByteArray(",\r\n").contains(bytes.at(at)) && bytes.at(at) != '\0')
+        ++at;
+    if (at == channel)
+        return false;
+    const QByteArray rest = bytes.mid(at);
+    const QByteArray end(tail);
+    return rest == end + '\n' || rest == end + "\r\n";
+}
+
+// "\n" only in front of an RF-off.
+bool isRfOffRequest(const QByteArray &bytes)
+{
+    return isRequestLine(bytes, "$ECS,", ",0", bytes.startsWith('\n') ? 1 : 0);
+}
+} // namespace
+
 bool boardWriteAllowedAfterStop(const QByteArray &bytes)
 {
-    // "\n" only in front of an RF-off; the channel is any non-empty field; the line ends once.
-    const auto lineOf = [&bytes](const char *keyword, const char *tail, int from) {
-        const QByteArray key(keyword);
-        if (!bytes.mid(from).startsWith(key))
-            return false;
-        int at = from + key.size();
-        const int channel = at;
-        while (at < bytes.size() && !QByteArray(",\r\n").contains(bytes.at(at)) && bytes.at(at) != '\0')
-            ++at;
-        if (at == channel)
-            return false;
-        const QByteArray rest = bytes.mid(at);
-        const QByteArray end(tail);
-        return rest == end + '\n' || rest == end + "\r\n";
-    };
-    const int from = bytes.startsWith('\n') ? 1 : 0;
-    return lineOf("$ECS,", ",0", from) || (from == 0 && lineOf("$ECG,", "", 0));
+    return isRfOffRequest(bytes) || isRequestLine(bytes, "$ECG,", "", 0);
+}
+
+void noteStopRfOffLeftPort(const QSerialPort &port, const QByteArray &bytes)
+{
+    if (programEnding() && port.isOpen() && port.bytesToWrite() == 0 && isRfOffRequest(bytes))
+        noteStopRfOffWritten();
 }
 
 bool boardWritePassesStopGate(const QByteArray &bytes)
@@ -109,6 +127,10 @@ qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
 {
     if (!port.isOpen() || port.bytesToWrite() > 0)
         return 0;
+    // Under the board write lock (lastgasp.h), so the stop guard's RF-off never goes beside these
+    // bytes; while the guard holds it, everything goes through the port.
+    if (!tryLockBoardWrites())
+        return 0;
     qint64 written = 0;
     while (written < size) {
         const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
@@ -117,6 +139,7 @@ qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
         else if (!(n < 0 && errno == EINTR))
             break; // full (EAGAIN) or failing: the rest goes through the port
     }
+    unlockBoardWrites();
     return written;
 }
 

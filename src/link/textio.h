@@ -19,6 +19,10 @@ void writeUnframedText(QIODevice &device, const QString &text);
 // in its "\n$ECS,<ch>,0\n" form) and its RF read-back ("$ECG,<ch>"): whether `bytes` are one of those,
 // each one whole line ended by "\n" or "\r\n".
 bool boardWriteAllowedAfterStop(const QByteArray &bytes);
+// Once `bytes`, an RF-off written to the board port after a stop request, have left the port's own
+// buffer (nothing is left to write in it), tells the stop guard (noteStopRfOffWritten, stopguard.h in
+// src/app) that the orderly stop's RF-off is out. Called after the waits for a request to go out.
+void noteStopRfOffLeftPort(const QSerialPort &port, const QByteArray &bytes);
 // The gate itself: true when `bytes` may go to the board port now. A refusal gets a console line and
 // (outside the teardown) leads straight to the stop teardown and the stop's status
 // (endProgramIfStopRequested); within the teardown it returns false. Every write to the board port asks
@@ -41,7 +45,8 @@ QString readLoggedText(QSerialPort &port);
 // while the port has nothing queued, so the order holds; the caller writes the rest through the port,
 // which waits for room and reports a failure. Bytes written so are not reported by bytesWritten, and
 // the port's write notification stays off. The remote pass-through uses it; the board's requests do
-// not: the write-read goes through the port's own write and its bounded wait.
+// not: the write-read goes through the port's own write and its bounded wait. Holds the board write
+// lock (lastgasp.h in src/app) while it writes; writes nothing while the stop guard holds it.
 qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
 // Whether the port's descriptor holds input the port has not read yet (FIONREAD); false when it is

@@ -195,6 +195,7 @@ bool serialWrite(QSerialPort &serial, QString tx, bool output_to_console)
     if (output_to_console)
         qDebug().noquote() << QStringLiteral("TX:\t") + tx + QLatin1Char('\n');
     waitForPortOutput(serial, WRITE_WAIT_MS);
+    noteStopRfOffLeftPort(serial, bytes);
     // Everything went out: flush() with nothing left only switches off the port's write notification,
     // which Qt leaves on after a blocking write and would otherwise wake the event loop once more.
     if (serial.bytesToWrite() == 0)

@@ -27,10 +27,8 @@ namespace {
 
 // The destructor's RF-off rounds end here, so a board that keeps reporting RF on cannot hold the exit.
 constexpr int teardown_rf_off_rounds = 10;
-// The teardown's board exchanges wait for replies this long in all; after that (or after one lost
-// reply) its requests are only written. With the one exchange that may be under way when the time is
-// up, the teardown ends within about 4 s, well inside a service manager's stop timeout.
-constexpr int teardown_bound_ms = 3000;
+// The teardown's board exchanges wait for replies this long in all (terminate.h).
+constexpr int teardown_bound_ms = TEARDOWN_BOUND_MS;
 // In remote command mode the teardown writes its RF-off behind what the relay has in flight (at most
 // its window, well under 0.1 s at 115200 baud) and waits for the board port to drain before it closes
 // the port, whose close would discard the rest. That wait is the remote teardown's only one (no leave,

@@ -263,8 +263,9 @@ void TerminateTest::fatalExit_afterAStopEndsAsTheStopDoes_data()
     // The exit hook sees the stop's status only (the window's hook acts on fatal ones).
     QTest::newRow("in the teardown: console line, the stop's status")
         << "in the teardown" << 0 << false << QList<int>{0};
-    QTest::newRow("a stop while the box waits: the stop's status")
-        << "while the box waits" << 0 << true << QList<int>{-1};
+    // The fatal condition came first (its hook wrote RF off before the box): its status stands.
+    QTest::newRow("a stop while the box waits: the fatal status")
+        << "while the box waits" << -1 << true << QList<int>{-1};
     QTest::newRow("inside the stop teardown: it is not run again, the stop's status")
         << "inside the stop teardown" << 0 << false << QList<int>{0};
 }

@@ -25,6 +25,11 @@ const QString duringStartupEntry = QStringLiteral("during start-up");
 const QString waitEntry = QStringLiteral("wait ");
 const QString closeConsoleEntry = QStringLiteral("close console");
 const QString killDisplayEntry = QStringLiteral("kill display");
+const QString freezeDisplayEntry = QStringLiteral("freeze display");
+// The window's thread counts as blocked once the board heard nothing for this long (the readings run on
+// it, 5 a second by default); the X server's stop may take this long to show.
+constexpr int blockedQuietMs = 1000;
+constexpr int blockedWithinMs = 20000;
 const QString ackEntry = QStringLiteral("ack ");
 const QString atEntry = QStringLiteral(" at ");
 const QMap<QString, int> signalNumbers = {{"TERM", SIGTERM}, {"INT", SIGINT},   {"HUP", SIGHUP},
@@ -184,6 +189,22 @@ void runBoardScenario()
                 QVERIFY(run.dropConsoleReader());
             } else if (command == killDisplayEntry) {
                 run.killDisplay();
+            } else if (command == freezeDisplayEntry) {
+                QVERIFY(run.stopDisplay());
+                QDeadlineTimer blocking(blockedWithinMs);
+                int heard = board.requests().size();
+                QElapsedTimer quiet;
+                quiet.start();
+                while (quiet.elapsed() < blockedQuietMs && !blocking.hasExpired()) {
+                    QThread::msleep(20);
+                    if (board.requests().size() != heard) {
+                        heard = board.requests().size();
+                        quiet.restart();
+                    }
+                }
+                QVERIFY2(quiet.elapsed() >= blockedQuietMs,
+                         "the X server stopped, but the window's thread did not block: the readings go on");
+                sinceFault.restart();
             } else if (command.startsWith(ackEntry)) {
                 const QString title = command.mid(ackEntry.size());
                 QVERIFY2(run.acknowledgeBox(title, boundMs), qPrintable("no box " + title));

@@ -113,9 +113,11 @@ QString stopRuleBroken(const QStringList &requestsAfterStop, qint64 rfOffAfterMs
 // program), "stop NAME" (the same signal, and the board must see the stop rule above from then on),
 // "wait MS", "await TEXT" (until the program's console shows TEXT), "shown TITLE" (until a box of
 // that title shows), "close console" (the program's console pipe loses its reader), "kill display"
-// (the program's X server ends) and "ack TITLE" (the box of that title is acknowledged now, so what
-// follows comes after the operator's OK). A duringRun that begins with "during start-up" runs while
-// the start-up is still going on instead of after it.
+// (the program's X server ends), "freeze display" (the X server is stopped, as a hung display server,
+// until the row ends; the step returns once the window's thread is blocked in the X connection, which
+// the end of the readings shows, and the row's time bound counts from there) and "ack TITLE" (the box of that
+// title is acknowledged now, so what follows comes after the operator's OK). A duringRun that begins with
+// "during start-up" runs while the start-up is still going on instead of after it.
 void addBoardScenarioColumns();
 void runBoardScenario();
 

@@ -6,6 +6,7 @@
 #include "passthrough.h"
 #include "programrun.h"
 #include "remoteside.h"
+#include "stopguard.h"
 #include "terminate.h"
 #include "trackedport.h"
 
@@ -132,6 +133,25 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"latency 900", "wait 1500", "silent 1", "shown " + packetLoss, "stop TERM"}
         << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
         << QStringList{messageLost} << 0 << 8000;
+
+    // The display server hangs (stopped, as a stuck graphics driver would leave it) while the readings
+    // repaint the screen (the temperature label changes with every reading): the window's thread blocks
+    // in the X connection. A SIGTERM still puts RF off whole on the wire within 100 ms, written by the
+    // stop guard behind a line end, and the program ends within its bound as a second signal would, its
+    // lock files removed. The X server stays stopped until the row ends.
+    QTest::newRow("X server stopped, then SIGTERM: RF off within 100 ms, ended within the bound, status 143")
+        << (rfOn + QStringList{"config read_temperature = 1"}) << QStringList{"freeze display", "stop TERM"}
+        << QStringList() << QStringList() << QStringList{"", "$ECS,1,0"} << QStringList() << 128 + SIGTERM
+        << STOP_END_BOUND_MS + 1000;
+    // A stop while a fatal box waits for OK ends with the fatal status: the fatal condition came first,
+    // and RF off was written before the box.
+    QTest::newRow("SIGTERM with the Message Lost box open: RF off before the box, status 255")
+        << rfOn << QStringList{"silent 1000", "ack " + packetLoss, "shown " + messageLost, "signal TERM"}
+        << QStringList() << QStringList() << QStringList{"$ECS,1,0"} << QStringList() << 255 << 30000;
+    QTest::newRow("SIGTERM with the Hardware not recognized! box open: status 255")
+        << (rfOn + QStringList{"reply IDN $XYZ,1,Acme,SG-9\\r\\n"})
+        << QStringList{"during start-up", "shown Hardware not recognized!", "signal TERM"} << QStringList()
+        << QStringList() << QStringList{"$ECS,1,0"} << QStringList() << 255 << 20000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.

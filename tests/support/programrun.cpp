@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,6 +53,7 @@ ProgramRun::ProgramRun(const QString &program) : programName(program)
 
 ProgramRun::~ProgramRun()
 {
+    resumeDisplay();
     kill();
     if (xvfb.state() != QProcess::NotRunning) {
         xvfb.terminate();
@@ -178,6 +181,21 @@ void ProgramRun::killDisplay()
     xvfb.waitForFinished(3000);
 }
 
+bool ProgramRun::stopDisplay()
+{
+    if (xvfb.state() == QProcess::NotRunning)
+        return false;
+    displayStopped = ::kill(pid_t(xvfb.processId()), SIGSTOP) == 0;
+    return displayStopped;
+}
+
+void ProgramRun::resumeDisplay()
+{
+    if (displayStopped && xvfb.state() != QProcess::NotRunning)
+        ::kill(pid_t(xvfb.processId()), SIGCONT);
+    displayStopped = false;
+}
+
 bool ProgramRun::dropConsoleReader()
 {
     output();
@@ -201,8 +219,17 @@ bool ProgramRun::dropConsoleReader()
 void ProgramRun::kill()
 {
     if (process.state() != QProcess::NotRunning) {
+        const QString holder = QString::number(process.processId());
+        const QStringList locks = openLockFiles();
         process.kill();
         process.waitForFinished(3000);
+        for (const QString &lock : locks) {
+            QFile file(lock);
+            if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder.toLatin1()) {
+                file.close();
+                QFile::remove(lock);
+            }
+        }
     }
     output();
 }

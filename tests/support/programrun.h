@@ -50,6 +50,11 @@ public:
     void kill();
     // Xvfb only: ends the program's X server under it, as a display server that dies would.
     void killDisplay();
+    // Xvfb only: stops the program's X server (SIGSTOP), as a display server that hangs (a stuck
+    // graphics driver): the program's next request that needs a reply waits in the X connection. The
+    // server is resumed by resumeDisplay, and by the destructor in any case.
+    bool stopDisplay();
+    void resumeDisplay();
     // The program's console pipe loses its reader, as when the program's output went to a pager or a
     // log reader that ended: the test's end of the pipe is replaced by /dev/null (so it reads the end
     // of the output), and the program's next console line meets a pipe nobody reads. False when the
@@ -63,6 +68,9 @@ public:
     QString displayName() const { return display; }
 
     QProcess &qprocess() { return process; }
+
+    // kill() also removes the serial lock files the program held (openLockFiles, as it was just before
+    // the kill, and each only while it names the program): a killed program cannot remove them.
 
     // The lock files the running program holds open (Qt keeps a serial port's "LCK.." file open while
     // the port is), found from the process's own descriptors: where they live is the system's
@@ -79,6 +87,7 @@ private:
     QProcess xvfb;
     QString display;
     QString collected;
+    bool displayStopped = false;
 };
 
 // Directory of the built executables (rf-control, sgsim), as ctest passes it.
