@@ -138,8 +138,8 @@ void ConsoleBuffer::append(QByteArray line)
         state->bytes += line.size();
         state->lines.push_back(std::move(line));
         ++state->appended;
-        while (state->lines.size() > 1 && (state->lines.size() > std::size_t(state->maxLines) ||
-                                           state->bytes > state->maxBytes)) {
+        while (state->lines.size() > 1 &&
+               (state->lines.size() > std::size_t(state->maxLines) || state->bytes > state->maxBytes)) {
             state->bytes -= state->lines.front().size();
             state->lines.pop_front();
             ++state->dropped;
@@ -175,7 +175,8 @@ void flushWithinExitBound()
         exit_flush_deadline = Clock::now() + std::chrono::milliseconds(CONSOLE_EXIT_FLUSH_MS);
         exit_flush_begun = true;
     });
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(exit_flush_deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(exit_flush_deadline - Clock::now());
     console->flush(int(left.count()));
 }
 

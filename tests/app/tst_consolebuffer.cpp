@@ -27,7 +27,8 @@ QByteArray numberedLine(int n, int size)
 
 QSet<QString> threadIds()
 {
-    const QStringList ids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList ids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return QSet<QString>(ids.begin(), ids.end());
 }
 
@@ -124,8 +125,10 @@ void ConsoleBufferTest::the_flush_ends_within_its_bound_on_a_console_that_takes_
     QElapsedTimer flushing;
     flushing.start();
     QVERIFY(!buffer.flush(CONSOLE_EXIT_FLUSH_MS));
-    QVERIFY2(flushing.elapsed() >= CONSOLE_EXIT_FLUSH_MS - 5, qPrintable(QString::number(flushing.elapsed())));
-    QVERIFY2(flushing.elapsed() < CONSOLE_EXIT_FLUSH_MS + 500, qPrintable(QString::number(flushing.elapsed())));
+    QVERIFY2(flushing.elapsed() >= CONSOLE_EXIT_FLUSH_MS - 5,
+             qPrintable(QString::number(flushing.elapsed())));
+    QVERIFY2(flushing.elapsed() < CONSOLE_EXIT_FLUSH_MS + 500,
+             qPrintable(QString::number(flushing.elapsed())));
     // Once the console reads again the line goes out and a flush says so.
     QVERIFY(console.readUntil("waits for the console\n", 5000, true).endsWith("waits for the console\n"));
     QVERIFY(buffer.flush(1000));

@@ -515,12 +515,13 @@ void TestFaultsExit::a_console_that_takes_nothing_holds_up_neither_the_readings_
     qInfo("board requests per second: %.1f with the console read, %.1f with it taking nothing",
           live * 1000.0 / liveMs, paused * 1000.0 / pausedMs);
     // Our choice of margin: half the rate, for a loaded machine; a blocked program sends nothing.
-    QVERIFY2(paused * liveMs >= live * pausedMs / 2,
-             qPrintable(QStringLiteral("%1 requests in %2 ms with the console taking nothing, %3 in %4 ms before")
-                            .arg(paused)
-                            .arg(pausedMs)
-                            .arg(live)
-                            .arg(liveMs)));
+    QVERIFY2(
+        paused * liveMs >= live * pausedMs / 2,
+        qPrintable(QStringLiteral("%1 requests in %2 ms with the console taking nothing, %3 in %4 ms before")
+                       .arg(paused)
+                       .arg(pausedMs)
+                       .arg(live)
+                       .arg(liveMs)));
     // The console takes output again: what was logged meanwhile comes out.
     const int consoleBefore = console.size();
     resumeConsole();
