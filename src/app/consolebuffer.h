@@ -14,10 +14,10 @@
 // may wait in write(2), nobody waits for the writer.
 
 // The buffer holds at most this many lines and this many bytes (whichever is reached first; one line
-// longer than the byte bound is still kept alone). 256 KiB is four times what a pipe holds, and at
-// the busiest console output (every reading logged) about a minute of lines, so a console that pauses
-// briefly loses nothing; the memory is nothing beside the program's own. The line bound keeps many
-// short lines from costing much more than their bytes.
+// longer than the byte bound is still kept alone). 4096 lines are about a minute and a half of the
+// busiest console output (every reading logged: some 40 lines a second at the default readings
+// interval), so a console that pauses for a while loses nothing; 256 KiB, four times what a pipe
+// holds, bounds what long lines (a reply dump) cost. Both are small beside the program's own memory.
 constexpr int CONSOLE_BUFFER_LINES = 4096;
 constexpr int CONSOLE_BUFFER_BYTES = 256 * 1024;
 
