@@ -193,7 +193,8 @@ void writeConsoleMessage(QtMsgType type, const QMessageLogContext &context, cons
         bytes.truncate(nul);
     bytes += '\n';
     console->append(std::move(bytes));
-    // Qt aborts after a fatal message; after the exit flush nothing else would write the line.
+    // Qt aborts after a fatal message, and the line says why (our choice: it waits the exit flush's
+    // bound before the abort's last gasp); after the exit flush nothing else would write the line.
     if (type == QtFatalMsg || exit_flush_begun)
         flushWithinExitBound();
 }
