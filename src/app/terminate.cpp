@@ -1,5 +1,6 @@
 #include "terminate.h"
 
+#include "consolebuffer.h"
 #include "lastgasp.h"
 #include "quitsignals.h"
 #include "stopwait.h"
@@ -86,9 +87,9 @@ void terminateProgram(int status)
         terminateHandler()(status);
     removeHeldLockFiles();
     // The GUI objects are still alive on main's stack; running Qt's global destructors under them is
-    // unsafe, so flush the console and leave without them.
+    // unsafe, so flush the console (within its exit bound) and leave without them.
     std::fflush(stdout);
-    std::fflush(stderr);
+    flushConsoleAtExit();
     std::_Exit(status);
 }
 

@@ -1,4 +1,5 @@
 #include "confighandler.h"
+#include "consolebuffer.h"
 #include "lastgasp.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
@@ -15,6 +16,9 @@ int main(int argc, char **argv)
     // unblocks them in quitOnTerminationSignals, takes the termination signals. Crash signals stay
     // with the thread that faults.
     blockTerminationSignals();
+    // Every console line from here on, Qt's own included, goes through the console buffer, so a
+    // console that takes nothing (Ctrl+S, a log pipe nobody reads) never holds up the program.
+    installConsoleBuffer();
     QApplication a(argc, argv);
     // Before the window exists, so a signal during the board start-up (which may switch RF on) still
     // ends through the window's teardown, and a crash or an exit() inside Qt (a lost display server)

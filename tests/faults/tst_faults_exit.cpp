@@ -2,9 +2,11 @@
 // of its own fatal paths. Each row starts with RF switched on by the configuration and names the
 // board requests that must follow (RF off), how the program ends and the bound on time.
 
+#include "consolepipe.h"
 #include "faultsupport.h"
 #include "passthrough.h"
 #include "programrun.h"
+#include "pseudoterminal.h"
 #include "remoteside.h"
 #include "stopguard.h"
 #include "terminate.h"
@@ -33,6 +35,8 @@ private slots:
     void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock();
     void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line_data();
     void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line();
+    void a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop_data();
+    void a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -455,6 +459,114 @@ void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_
         }
     }
     QVERIFY2(clientLinesBeforeRfOff <= RELAY_WINDOW_LINES, qPrintable(seen.left(600)));
+}
+
+// The program's console takes nothing: a terminal whose output is stopped (Ctrl+S) or a log pipe whose
+// reader lives but does not read. With every reading logged, the readings go on reaching the board at
+// their rate, the console gets the lines again once it takes output, and SIGTERM with the console
+// still taking nothing puts RF off on the wire within 100 ms; the program ends within the teardown's
+// bound and the console's exit flush, with the stop's status and no lock file left.
+void TestFaultsExit::a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop_data()
+{
+    QTest::addColumn<bool>("terminal"); // a pseudo-terminal stopped as by Ctrl+S; else a pipe left full
+    QTest::newRow("terminal output stopped (Ctrl+S)") << true;
+    QTest::newRow("log pipe whose reader does not read") << false;
+}
+
+void TestFaultsExit::a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop()
+{
+    QFETCH(bool, terminal);
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    PseudoTerminal tty;
+    ConsolePipe pipe;
+    QVERIFY(tty.isOpen() && pipe.isOpen());
+    ProgramRun run;
+    run.writeFile("config.txt",
+                  programConfig(board.linkPath(), "target_RF_enable = 1\nconsole_output_enabled = 1\n"));
+    // Standard error follows standard output (merged channels).
+    run.qprocess().setStandardOutputFile(terminal ? tty.slavePath() : pipe.writePath());
+    QVERIFY(run.start());
+
+    QByteArray console;
+    const auto readConsole = [&] { console += terminal ? tty.readAvailable() : pipe.readAvailable(); };
+    const auto stopConsole = [&] { return terminal ? tty.stopOutput(true) : pipe.fill(); };
+    const auto resumeConsole = [&] {
+        if (terminal)
+            tty.stopOutput(false);
+        readConsole();
+    };
+    // Whatever happens, the console takes output again and the program leaves no lock file.
+    QStringList locks{serialLockFilePath(board.linkPath())};
+    const auto cleanUp = qScopeGuard([&] {
+        resumeConsole();
+        if (run.running()) {
+            run.kill();
+            for (const QString &lock : locks)
+                QFile::remove(lock);
+        }
+    });
+    QDeadlineTimer startup(startupTimeoutMs);
+    while (!console.contains(startupComplete.toUtf8()) && !startup.hasExpired() && run.running()) {
+        QThread::msleep(5);
+        readConsole();
+    }
+    QVERIFY2(console.contains(startupComplete.toUtf8()), console.right(3000).constData());
+    locks += run.openLockFiles();
+
+    // Requests the board receives in ms, the console read all along or not at all.
+    const auto requestsWithin = [&](int ms, bool reading) {
+        const int from = board.requests().size();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < ms) {
+            QThread::msleep(5);
+            if (reading)
+                readConsole();
+        }
+        return board.requests().size() - from;
+    };
+    const int liveMs = 1000;
+    const int pausedMs = 2000;
+    const int live = requestsWithin(liveMs, true);
+    QVERIFY2(live > 0, "no readings with the console read");
+    QVERIFY(stopConsole());
+    const int paused = requestsWithin(pausedMs, false);
+    qInfo("board requests per second: %.1f with the console read, %.1f with it taking nothing",
+          live * 1000.0 / liveMs, paused * 1000.0 / pausedMs);
+    // Our choice of margin: half the rate, for a loaded machine; a blocked program sends nothing.
+    QVERIFY2(
+        paused * liveMs >= live * pausedMs / 2,
+        qPrintable(QStringLiteral("%1 requests in %2 ms with the console taking nothing, %3 in %4 ms before")
+                       .arg(paused)
+                       .arg(pausedMs)
+                       .arg(live)
+                       .arg(liveMs)));
+    // The console takes output again: what was logged meanwhile comes out.
+    const int consoleBefore = console.size();
+    resumeConsole();
+    QTest::qWait(300);
+    readConsole();
+    QVERIFY2(console.size() > consoleBefore, "no console output once the console reads again");
+
+    // Stopped again: the next console line meets it, and then the stop.
+    QVERIFY(stopConsole());
+    QTest::qWait(300);
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    const StopOnBoard stop =
+        stopAndWatchBoard(board, [&] { QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0); });
+    const int endBoundMs = 5000;
+    QVERIFY2(run.waitForExit(endBoundMs), "not ended within 5 s of SIGTERM");
+    const qint64 endedAfterMs = sinceSignal.elapsed();
+    qInfo("RF off %lld ms after SIGTERM, ended after %lld ms", stop.rfOffAfterMs, endedAfterMs);
+    const QString broken = stopRuleBroken(requestLines(board, stop.firstRequest), stop.rfOffAfterMs);
+    QVERIFY2(broken.isEmpty(), qPrintable(broken + "\n--- requests: " +
+                                          requestLines(board, stop.firstRequest).join(" | ").right(2000)));
+    QVERIFY(!run.crashed());
+    QCOMPARE(run.exitCode(), 0);
+    for (const QString &lock : locks)
+        QVERIFY2(!QFileInfo::exists(lock), qPrintable("lock file left: " + lock));
 }
 
 QTEST_MAIN(TestFaultsExit)

@@ -2,6 +2,8 @@
 // the mode exclusions and the derived CW button, the DLL lock indication on the readings timer, the
 // detector gain stages and the ALL reference page, and the mode and chain-mode buttons showing what the
 // board reports after a board reset or a refused mode request.
+#include "consolebuffer.h"
+#include "consolepipe.h"
 #include "simwindow.h"
 
 #include "mainwindow.h"
@@ -9,8 +11,11 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,7 @@ private slots:
     void all_reference_page_switches_rf_off_in_amplifier_mode();
     void mode_buttons_show_the_read_back_state_data();
     void mode_buttons_show_the_read_back_state();
+    void rf_tap_and_readings_go_on_while_the_console_takes_nothing();
 };
 
 void OperatingModesTest::pwm_tap_runs_both_bound_slots()
@@ -404,6 +410,37 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state()
         QVERIFY(sw.control("reply FCG $FCG,1,2441.250000\\r\\n"));
         QVERIFY(waitUntil([&] { return ui->label_DLL_frequency_lock_2->text() == "2441.25"; }, 5000));
     }
+}
+
+// The program's console (the console buffer, as the entry point installs it) is a pipe nobody reads,
+// with every reading logged: the window's thread never waits for it, so the readings go on and a tap
+// still switches RF.
+void OperatingModesTest::rf_tap_and_readings_go_on_while_the_console_takes_nothing()
+{
+    SimWindow sw(SimWindow::Base::Operating);
+    QVERIFY(sw.start("console_output_enabled = 1\n"));
+    Ui::MainWindow *ui = sw.window->ui;
+    ConsolePipe console;
+    QVERIFY(console.fill());
+    const int standardError = ::dup(STDERR_FILENO);
+    QVERIFY(::dup2(console.writeEnd(), STDERR_FILENO) == STDERR_FILENO);
+    // The test framework's message handler comes back afterwards.
+    const QtMessageHandler framework = qInstallMessageHandler(nullptr);
+    const auto restore = qScopeGuard([&] {
+        qInstallMessageHandler(framework);
+        ::dup2(standardError, STDERR_FILENO);
+        ::close(standardError);
+    });
+    QVERIFY(installConsoleBuffer());
+
+    const int mark = sw.requestCount();
+    QTest::qWait(1000);
+    QVERIFY2(sw.requestCount() - mark >= 3, "readings stopped");
+    const int tapped = sw.requestCount();
+    sw.tap(ui->pushButton_RF_enable_1);
+    QVERIFY(sw.waitForRequest("$ECS,1,1", tapped));
+    QVERIFY(sw.window->settings.RF_enabled);
+    QCOMPARE(ui->pushButton_RF_enable_1->text(), QStringLiteral("RF is ON"));
 }
 
 QTEST_MAIN(OperatingModesTest)

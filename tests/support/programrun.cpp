@@ -140,7 +140,10 @@ QStringList ProgramRun::openLockFiles() const
 
 QString ProgramRun::output()
 {
-    collected += QString::fromUtf8(process.readAll());
+    // Not readable when the test gave the program's output a file of its own (a console it reads
+    // itself).
+    if (process.isReadable())
+        collected += QString::fromUtf8(process.readAll());
     return collected;
 }
 

@@ -36,7 +36,8 @@ public:
     bool start(Display display = Display::Offscreen, const QStringList &extraEnvironment = {},
                const QStringList &arguments = {});
 
-    // Everything the program wrote to stdout and stderr so far (console diagnostics).
+    // Everything the program wrote to stdout and stderr so far (console diagnostics); nothing when
+    // the test sent them elsewhere (qprocess().setStandardOutputFile before start).
     QString output();
     bool waitForOutput(const QString &text, int timeoutMs);
     // Counts occurrences of text in the output so far.

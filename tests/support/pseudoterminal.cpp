@@ -31,6 +31,11 @@ PseudoTerminal::PseudoTerminal()
     tcsetattr(slave, TCSANOW, &raw);
 }
 
+bool PseudoTerminal::stopOutput(bool stopped)
+{
+    return slave >= 0 && tcflow(slave, stopped ? TCOOFF : TCOON) == 0;
+}
+
 PseudoTerminal::~PseudoTerminal()
 {
     hangUp();

@@ -42,6 +42,9 @@ public:
     QByteArray readFor(int timeoutMs);
     // Reads until the collected bytes hold needle or timeoutMs passes; returns what was collected.
     QByteArray readUntil(const QByteArray &needle, int timeoutMs);
+    // Stops (or resumes) the output of the slave side, as Ctrl+S (Ctrl+Q) does in a terminal: a
+    // program writing to the slave then waits in its write.
+    bool stopOutput(bool stopped);
     // Makes the device go away: the other side's port then reports errors until it is closed.
     void hangUp();
 
