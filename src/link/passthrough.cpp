@@ -2,6 +2,7 @@
 
 #include "stopwait.h"
 #include "textio.h"
+#include "trackedport.h"
 #include "transport.h"
 
 #include <QDeadlineTimer>

@@ -4,9 +4,7 @@
 
 #include <QDebug>
 
-#include <cerrno>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 QString readAvailableText(QIODevice &device)
 {
@@ -47,14 +45,24 @@ bool boardWriteAllowedAfterStop(const QByteArray &bytes)
     return lineOf("$ECS,", ",0", from) || (from == 0 && lineOf("$ECG,", "", 0));
 }
 
-bool boardWritePassesStopGate(const QByteArray &bytes)
+bool boardWriteGateOpen(const QByteArray &bytes)
 {
-    if (!programEnding() || boardWriteAllowedAfterStop(bytes))
-        return true;
+    return !boardWritesStopped() || boardWriteAllowedAfterStop(bytes);
+}
+
+void noteBoardWriteRefused(const QByteArray &bytes)
+{
     QByteArray shown = bytes;
     while (shown.endsWith('\n') || shown.endsWith('\r'))
         shown.chop(1);
     qDebug().noquote() << QStringLiteral("Not sent, the program is stopping: ") + QString::fromUtf8(shown);
+}
+
+bool boardWritePassesStopGate(const QByteArray &bytes)
+{
+    if (boardWriteGateOpen(bytes))
+        return true;
+    noteBoardWriteRefused(bytes);
     endProgramIfStopRequested();
     return false;
 }
@@ -103,21 +111,6 @@ int indexOfAscii(const QString &text, QLatin1String needle, int from)
             return at;
     }
     return -1;
-}
-
-qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
-{
-    if (!port.isOpen() || port.bytesToWrite() > 0)
-        return 0;
-    qint64 written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
-        if (n > 0)
-            written += n;
-        else if (!(n < 0 && errno == EINTR))
-            break; // full (EAGAIN) or failing: the rest goes through the port
-    }
-    return written;
 }
 
 void takeInWaitingInput(QSerialPort &port)
