@@ -26,7 +26,8 @@
 
 namespace {
 
-// The destructor's RF-off rounds end here, so a board that keeps reporting RF on cannot hold the exit.
+// The destructor's RF-off rounds after its first RF-off end here, so a board that keeps reporting RF on
+// cannot hold the exit.
 constexpr int teardown_rf_off_rounds = 10;
 // The teardown's board exchanges wait for replies this long in all; after that (or after one lost
 // reply) its requests are only written. With the one exchange that may be under way when the time is
@@ -386,7 +387,7 @@ void MainWindow::confirm_rf_off_in_teardown()
         return !*r;
     };
     bool off = reportedOff();
-    while (!off && rounds < teardown_rf_off_rounds && !teardownWaitsOver() && SG_port.isOpen()) {
+    while (!off && rounds <= teardown_rf_off_rounds && !teardownWaitsOver() && SG_port.isOpen()) {
         serial_setRF_enable(SG_port, channel_select, false);
         ++rounds;
         off = reportedOff();
