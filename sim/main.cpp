@@ -122,6 +122,7 @@ void usage()
         "  double [TEXT]\n"
         "  status HEX | error HEX | rf-off | reset | unplug [MS] | plug | firmware A.B.C.D [FIELD]\n"
         "  patype N | identity MANUFACTURER,MODEL[,SERIAL] | latency MS | sweep-point-ms MS | steady [0|1]\n"
+        "  stall [0|1]\n"
         "  quit\n");
 }
 
@@ -430,6 +431,13 @@ void Simulator::control(const std::string &rawLine)
             board.setIdentity({parts[0], parts[1], parts.size() == 3 ? parts[2] : std::string()});
     } else if (command == "latency") {
         good = static_cast<bool>(args >> latencyMs);
+    } else if (command == "stall") {
+        // The board takes no bytes: the terminal's output is held as a board's flow control would hold
+        // the sender, so the program's writes stay with it (its own buffer) until "stall 0".
+        int on = 1;
+        if (!(args >> on))
+            on = 1;
+        good = slave >= 0 && ::tcflow(slave, on ? TCOOFF : TCOON) == 0;
     } else if (command == "sweep-point-ms") {
         good = static_cast<bool>(args >> sweepPointMs);
     } else if (command == "quit") {

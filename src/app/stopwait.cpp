@@ -20,6 +20,20 @@ bool programEnding()
     return teardownRunning() || terminationSignalReceived();
 }
 
+namespace {
+bool exit_confirmed = false;
+}
+
+void setExitConfirmed(bool confirmed)
+{
+    exit_confirmed = confirmed;
+}
+
+bool boardWritesStopped()
+{
+    return exit_confirmed || programEnding();
+}
+
 bool sleepUnlessStopRequested(int ms)
 {
     const QDeadlineTimer deadline(std::max(ms, 0));

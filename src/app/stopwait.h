@@ -22,6 +22,13 @@ bool stopRequested();
 // RF on then.
 bool programEnding();
 
+// The power menu's confirmed exit is a stop for the board write gate from the tap on Yes: from then on
+// the board gets only RF off and its read-back, as after a stop request (the confirmation's own waits
+// stay as they are). Cleared again when the action is cancelled and the program goes on.
+void setExitConfirmed(bool confirmed);
+// Whether the board may get nothing but RF off and its read-back: programEnding(), or a confirmed exit.
+bool boardWritesStopped();
+
 // Sleeps up to ms in slices. True when the whole time passed; false, as soon as it is noticed, when a
 // stop was requested (before the sleep or during it).
 bool sleepUnlessStopRequested(int ms);

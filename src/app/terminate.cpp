@@ -78,10 +78,14 @@ void terminateProgram(int status)
 {
     if (!fatal_exit_begun)
         runBeforeExitHook(status);
-    // Reached only when a test's handler leaves by throwing: the program goes on.
+    // Reached only when a test's handler leaves by throwing: the program goes on, its exit abandoned.
     struct Abandoned
     {
-        ~Abandoned() { fatal_exit_begun = false; }
+        ~Abandoned()
+        {
+            fatal_exit_begun = false;
+            setExitConfirmed(false);
+        }
     } abandoned;
     if (terminateHandler())
         terminateHandler()(status);

@@ -3,6 +3,7 @@
 #include "stopguard.h"
 #include "stopwait.h"
 #include "textio.h"
+#include "trackedport.h"
 #include "transport.h"
 
 #include <QDeadlineTimer>

@@ -6,9 +6,7 @@
 
 #include <QDebug>
 
-#include <cerrno>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 QString readAvailableText(QIODevice &device)
 {
@@ -65,14 +63,24 @@ void noteStopRfOffLeftPort(const QSerialPort &port, const QByteArray &bytes)
         noteStopRfOffWritten();
 }
 
-bool boardWritePassesStopGate(const QByteArray &bytes)
+bool boardWriteGateOpen(const QByteArray &bytes)
 {
-    if (!programEnding() || boardWriteAllowedAfterStop(bytes))
-        return true;
+    return !boardWritesStopped() || boardWriteAllowedAfterStop(bytes);
+}
+
+void noteBoardWriteRefused(const QByteArray &bytes)
+{
     QByteArray shown = bytes;
     while (shown.endsWith('\n') || shown.endsWith('\r'))
         shown.chop(1);
     qDebug().noquote() << QStringLiteral("Not sent, the program is stopping: ") + QString::fromUtf8(shown);
+}
+
+bool boardWritePassesStopGate(const QByteArray &bytes)
+{
+    if (boardWriteGateOpen(bytes))
+        return true;
+    noteBoardWriteRefused(bytes);
     endProgramIfStopRequested();
     return false;
 }
@@ -121,26 +129,6 @@ int indexOfAscii(const QString &text, QLatin1String needle, int from)
             return at;
     }
     return -1;
-}
-
-qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
-{
-    if (!port.isOpen() || port.bytesToWrite() > 0)
-        return 0;
-    // Under the board write lock (lastgasp.h), so the stop guard's RF-off never goes beside these
-    // bytes; while the guard holds it, everything goes through the port.
-    if (!tryLockBoardWrites())
-        return 0;
-    qint64 written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
-        if (n > 0)
-            written += n;
-        else if (!(n < 0 && errno == EINTR))
-            break; // full (EAGAIN) or failing: the rest goes through the port
-    }
-    unlockBoardWrites();
-    return written;
 }
 
 void takeInWaitingInput(QSerialPort &port)

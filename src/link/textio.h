@@ -14,19 +14,24 @@
 QString readAvailableText(QIODevice &device);
 void writeUnframedText(QIODevice &device, const QString &text);
 
-// The one gate of every write to the board port. From a stop request on (programEnding(): a stop
-// signal, the teardown running) the board gets nothing but the teardown's RF-off ("$ECS,<ch>,0", also
-// in its "\n$ECS,<ch>,0\n" form) and its RF read-back ("$ECG,<ch>"): whether `bytes` are one of those,
-// each one whole line ended by "\n" or "\r\n".
+// The one gate of every write to the board port. From a stop request on (boardWritesStopped(): a stop
+// signal, the teardown running, the power menu's confirmed exit) the board gets nothing but the
+// teardown's RF-off ("$ECS,<ch>,0", also in its "\n$ECS,<ch>,0\n" form) and its RF read-back
+// ("$ECG,<ch>"): whether `bytes` are one of those, each one whole line ended by "\n" or "\r\n".
 bool boardWriteAllowedAfterStop(const QByteArray &bytes);
 // Once `bytes`, an RF-off written to the board port after a stop request, have left the port's own
 // buffer (nothing is left to write in it), tells the stop guard (noteStopRfOffWritten, stopguard.h in
 // src/app) that the orderly stop's RF-off is out. Called after the waits for a request to go out.
 void noteStopRfOffLeftPort(const QSerialPort &port, const QByteArray &bytes);
-// The gate itself: true when `bytes` may go to the board port now. A refusal gets a console line and
-// (outside the teardown) leads straight to the stop teardown and the stop's status
-// (endProgramIfStopRequested); within the teardown it returns false. Every write to the board port asks
-// it first: writeToBoardPort below, and the remote pass-through's own writes.
+// Whether `bytes` may go to the board port now (no console line, nothing else happens).
+bool boardWriteGateOpen(const QByteArray &bytes);
+// The console line of a write the gate refused.
+void noteBoardWriteRefused(const QByteArray &bytes);
+// The gate as a caller asks it before it writes: true when `bytes` may go to the board port now. A
+// refusal gets a console line and (outside the teardown) leads straight to the stop teardown and the
+// stop's status (endProgramIfStopRequested); within the teardown it returns false. The board port
+// itself (TrackedSerialPort, trackedport.h) refuses such bytes again in its own write, whoever writes
+// them; asking first lets a caller wait for no reply and lets a stop lead to the teardown.
 bool boardWritePassesStopGate(const QByteArray &bytes);
 // Writes `bytes` to the board port unless the gate refuses them; true when they were handed to the
 // port. A refused write is not made, gets a console line, and (outside the teardown) leads straight to
@@ -39,15 +44,6 @@ bool writeToBoardPort(QIODevice &port, const QByteArray &bytes);
 // closed port, and a closed port reads as an empty text (the "RX:\t" line is written either way).
 void writeLoggedText(QSerialPort &port, const QString &text);
 QString readLoggedText(QSerialPort &port);
-
-// Writes to a serial port's descriptor what it takes now, without waiting and without the port's own
-// write buffer; returns how many bytes went out (0 when the port is closed, full or failing). Only
-// while the port has nothing queued, so the order holds; the caller writes the rest through the port,
-// which waits for room and reports a failure. Bytes written so are not reported by bytesWritten, and
-// the port's write notification stays off. The remote pass-through uses it; the board's requests do
-// not: the write-read goes through the port's own write and its bounded wait. Holds the board write
-// lock (lastgasp.h in src/app) while it writes; writes nothing while the stop guard holds it.
-qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size);
 
 // Whether the port's descriptor holds input the port has not read yet (FIONREAD); false when it is
 // closed.

@@ -1,10 +1,14 @@
 #include "trackedport.h"
 
 #include "lastgasp.h"
+#include "textio.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
+
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -62,11 +66,72 @@ void TrackedSerialPort::close()
     QSerialPort::close();
 }
 
+qint64 TrackedSerialPort::bytesPassingGate(const char *data, qint64 size)
+{
+    if (role != Role::board || size <= 0)
+        return size;
+    // The rest of a line under way goes out whatever happened since its start (a stop signal may land
+    // between two writes of one line): the board must not be left with half a command.
+    qint64 rest = 0;
+    if (lineUnderWay) {
+        const void *end = std::memchr(data, '\n', size_t(size));
+        rest = end ? static_cast<const char *>(end) - data + 1 : size;
+    }
+    const QByteArray next = QByteArray::fromRawData(data + rest, int(size - rest));
+    if (next.isEmpty() || boardWriteGateOpen(next))
+        return size;
+    noteBoardWriteRefused(next);
+    return rest;
+}
+
+void TrackedSerialPort::noteWritten(const char *data, qint64 size)
+{
+    if (size > 0)
+        lineUnderWay = data[size - 1] != '\n';
+}
+
+qint64 TrackedSerialPort::writeData(const char *data, qint64 size)
+{
+    const qint64 passing = bytesPassingGate(data, size);
+    if (passing <= 0 && size > 0)
+        return -1;
+    const qint64 written = QSerialPort::writeData(data, passing);
+    if (written > 0)
+        noteWritten(data, written);
+    return written;
+}
+
 void TrackedSerialPort::forget()
 {
+    lineUnderWay = false;
     if (role == Role::board)
         setLastGaspDescriptor(-1);
     setHeldLockFile(lockSlot(role), QByteArray());
+}
+
+qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
+{
+    if (!port.isOpen() || port.bytesToWrite() > 0)
+        return 0;
+    auto *tracked = dynamic_cast<TrackedSerialPort *>(&port);
+    if (tracked)
+        size = tracked->bytesPassingGate(data, size);
+    // Under the board write lock (lastgasp.h), so the stop guard's RF-off never goes beside these
+    // bytes; while the guard holds it, everything goes through the port.
+    if (!tryLockBoardWrites())
+        return 0;
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
+        if (n > 0)
+            written += n;
+        else if (!(n < 0 && errno == EINTR))
+            break; // full (EAGAIN) or failing: the rest goes through the port
+    }
+    unlockBoardWrites();
+    if (tracked)
+        tracked->noteWritten(data, written);
+    return written;
 }
 
 namespace {

@@ -102,6 +102,43 @@ bool reconnect(QSerialPort &serial)
     return false;
 }
 
+// In the teardown a reply counts only when it answers its request: a line that begins with the request's
+// "$" keyword and its ",". A stop may cut the wait for a reply under way, whose late reply (and, in
+// remote command mode, the board's answers to client lines in flight) would otherwise be taken for the
+// teardown's own, each reply one request late. Those lines are discarded, each with a console line,
+// and reading goes on while the teardown's bound lasts; what is left is the request's own reply (or,
+// without one, what came of the last read, its loss included).
+bool answersRequest(const QString &line, const QString &tx)
+{
+    const int comma = tx.indexOf(QLatin1Char(','));
+    return comma > 0 && line.startsWith(tx.leftRef(comma + 1));
+}
+
+QString takeOwnReply(QSerialPort &serial, const QString &tx, QString rx, int &message_fail_counter,
+                     int message_fail_limit)
+{
+    for (;;) {
+        for (int end = indexOfAscii(rx, QLatin1String(CRLF)); end >= 0;
+             end = indexOfAscii(rx, QLatin1String(CRLF))) {
+            const QString line = rx.left(end + 2);
+            rx.remove(0, end + 2);
+            if (answersRequest(line, tx)) {
+                if (!rx.isEmpty())
+                    qDebug().noquote() << QStringLiteral("BUFFER JUNK: ") + rx;
+                return line;
+            }
+            qDebug().noquote()
+                << QStringLiteral("Not the reply to %1, discarded: %2").arg(tx, line.trimmed());
+        }
+        if (teardownWaitsOver())
+            return rx;
+        message_fail_counter = 0;
+        serialRead(serial, rx, message_fail_counter, message_fail_limit);
+        if (message_fail_counter >= message_fail_limit)
+            return rx;
+    }
+}
+
 } // namespace
 
 void serial_Setup(QSerialPort &serial, QString portname)
@@ -243,6 +280,8 @@ QString serialWriteRead(QSerialPort &serial, QString tx, bool output_to_console)
     if (!serialWrite(serial, tx, output_to_console))
         return rx;
     serialRead(serial, rx, message_fail_counter, message_fail_limit);
+    if (teardownRunning() && message_fail_counter < message_fail_limit)
+        rx = takeOwnReply(serial, tx, rx, message_fail_counter, message_fail_limit);
 
     // A lost reply during the teardown costs no box (nobody may be there to acknowledge it), no five
     // reconnect attempts and no resend: it is logged and returned as it stands, and the teardown's

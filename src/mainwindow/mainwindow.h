@@ -240,10 +240,15 @@ public:
 
     // The teardown (after a stop request, when the last window closed, or from a wait that a stop cut
     // short): RF off first, RF read back off, ports closed; in remote command mode RF off behind what
-    // the relay has in flight, drained to the board, without the leave's reset. Registered as the stop
-    // teardown (terminate.h), whose single run is its one guard; true when an RF-off request reached
-    // the board port (through a reopened port if it was closed).
+    // the relay has in flight, drained to the board, then read back, without the leave's reset.
+    // Registered as the stop teardown (terminate.h), whose single run is its one guard; true when an
+    // RF-off request left the program's own buffer for the board port (through a reopened port if it
+    // was closed).
     bool run_exit_teardown();
+    // The teardown's read-back after its first RF-off: reads RF and, while no read-back reports it
+    // off, sends RF off and reads again, a bounded number of rounds within the teardown's bound; a
+    // console line when none reported it off, with the rounds really sent.
+    void confirm_rf_off_in_teardown();
     // In remote command mode the teardown first stops the relay: no remote side, TCP or USB, reaches
     // the board any more, its queue is dropped, and the remote sides stop being served.
     void stop_remote_relay_for_exit();

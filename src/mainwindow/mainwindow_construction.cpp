@@ -7,6 +7,7 @@
 #include "confighandler.h"
 #include "notice.h"
 #include "numpad.h"
+#include "readback.h"
 #include "readingsizes.h"
 #include "sglink.h"
 #include "statuscheck.h"
@@ -25,15 +26,15 @@
 
 namespace {
 
-// The destructor's RF-off rounds end here, so a board that keeps reporting RF on cannot hold the exit.
+// The destructor's RF-off rounds after its first RF-off end here, so a board that keeps reporting RF on
+// cannot hold the exit.
 constexpr int teardown_rf_off_rounds = 10;
 // The teardown's board exchanges wait for replies this long in all (terminate.h).
 constexpr int teardown_bound_ms = TEARDOWN_BOUND_MS;
 // In remote command mode the teardown writes its RF-off behind what the relay has in flight (at most
-// its window, well under 0.1 s at 115200 baud) and waits for the board port to drain before it closes
-// the port, whose close would discard the rest. That wait is the remote teardown's only one (no leave,
-// no reset, no read-back), so it takes the teardown's own bound (our choice: a board that reads slowly
-// must still get the RF-off).
+// its window, well under 0.1 s at 115200 baud) and waits for the board port to drain before it reads RF
+// back, so a board that reads slowly still gets the RF-off; that wait takes the teardown's own bound
+// (our choice), and the read-back gets what is left of it.
 constexpr int teardown_rf_off_out_wait_ms = teardown_bound_ms;
 
 // Visibility and enabled state both follow the configuration switch.
@@ -329,38 +330,32 @@ bool MainWindow::run_exit_teardown()
     bool retry_through_closed_port = true;
     if (remote_command_mode > 0) {
         // Remote command mode: the relay stops first, and RF off goes behind a line end (a client's
-        // line may be on the wire) behind what is in flight, only written; the port is closed once it
-        // has drained. Remote mode is not left through its reset (RF off is what the board needs, and
-        // the next start resets it), and RF is not read back (our choice): the board's answers to the
-        // client's lines in flight would be taken for the read-back's.
+        // line may be on the wire) behind what is in flight, only written; once the port has drained,
+        // RF is read back as in the normal teardown, the board's answers to the client's lines in
+        // flight discarded (a teardown reply counts only when it answers its request). Remote mode is
+        // not left through its reset (RF off is what the board needs, and the next start resets it).
         stop_remote_relay_for_exit();
         if (SG_port.isOpen()) {
             serial_setRF_off_behind_line_end(SG_port, channel_select, 0);
             rf_off_written = drainBoardPortBeforeClose(SG_port, teardown_rf_off_out_wait_ms);
-            // A port that works but did not take it in time: closing and reopening it would cut the
-            // line in flight and end it as a command of its own, and a board that reads nothing takes
-            // no more from a reopened port.
-            retry_through_closed_port = !SG_port.isOpen() || portReportsFault(SG_port);
+            if (rf_off_written)
+                confirm_rf_off_in_teardown();
         }
     } else if (SG_port.isOpen()) {
         // RF off first, whatever the controller believes; the rounds below confirm it. An exchange: a
         // stop cut short the wait for the reply under way, so nothing is pending here and the drain in
-        // front of it returns at once.
+        // front of it returns at once; that reply, arriving late, is discarded as not RF off's.
         serial_setRF_enable(SG_port, channel_select, false);
-        rf_off_written = !portReportsFault(SG_port);
-        if (SG_port.isOpen() && !portReportsFault(SG_port)) {
-            ECG_parser(true);
-            int rounds = 0;
-            while (settings.RF_enabled && rounds < teardown_rf_off_rounds && !teardownWaitsOver()) {
-                serial_setRF_enable(SG_port, channel_select, false);
-                ECG_parser(true);
-                ++rounds;
-            }
-            if (settings.RF_enabled)
-                qDebug() << "RF not reported off after" << rounds
-                         << "switch-off rounds within the teardown's time; closing the board port anyway";
-        }
+        if (SG_port.isOpen() && !portReportsFault(SG_port))
+            confirm_rf_off_in_teardown();
+        // Written only once it has left the program's own buffer, which the close would discard.
+        rf_off_written = drainBoardPortBeforeClose(SG_port, SG_WRITE_WAIT_MS);
     }
+    // A port that works but did not take it in time: closing and reopening it would cut the line in
+    // flight and end it as a command of its own, and a board that reads nothing takes no more from a
+    // reopened port.
+    if (!rf_off_written && SG_port.isOpen() && !portReportsFault(SG_port))
+        retry_through_closed_port = false;
     // A port that is closed (a reconnect's pause, a read error, an abandoned reopening) or failed under
     // the first RF-off gets one reopening for it.
     if (!rf_off_written && retry_through_closed_port) {
@@ -373,6 +368,31 @@ bool MainWindow::run_exit_teardown()
     // Remote clients still connected are closed with the window's children, after the form is gone.
     release_remote_sockets();
     return rf_off_written;
+}
+
+void MainWindow::confirm_rf_off_in_teardown()
+{
+    // The teardown's RF-off was the first round. The board's reply counts only when it is the
+    // read-back's ("$ECG"), and the line below says what really happened: no read-back said off.
+    int rounds = 1;
+    const auto reportedOff = [this] {
+        const auto r = parseECGReply(serial_getRF_status(SG_port, channel_select, true));
+        if (!r)
+            return false;
+        settings.RF_enabled = *r;
+        showRfState();
+        qDebug() << "RF_enabled" << settings.RF_enabled;
+        return !*r;
+    };
+    bool off = reportedOff();
+    while (!off && rounds <= teardown_rf_off_rounds && !teardownWaitsOver() && SG_port.isOpen()) {
+        serial_setRF_enable(SG_port, channel_select, false);
+        ++rounds;
+        off = reportedOff();
+    }
+    if (!off)
+        qDebug() << "RF not reported off after" << rounds
+                 << "switch-off rounds within the teardown's time; closing the board port anyway";
 }
 
 MainWindow::~MainWindow()

@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include "sglink.h"
+#include "stopwait.h"
 #include "terminate.h"
 
 #include <QDebug>
@@ -152,6 +153,10 @@ void MainWindow::ask_power_action(int action, const QString &question)
 
 void MainWindow::on_Exit_Yes_button_clicked()
 {
+    // From the tap on the board gets only RF off and its read-back, as after a stop request (the
+    // board write gate): leaving remote command mode then does not reset or restore the board, so no
+    // restore can switch RF on before the exit's RF off.
+    setExitConfirmed(true);
     if (remote_command_mode > 0)
         ui->pushButton_remote_command_OFF_1->click();
 
@@ -170,6 +175,7 @@ void MainWindow::on_Exit_Yes_button_clicked()
                         QMessageBox::Ok);
         box.exec();
         ui->stackedWidget_3->setCurrentIndex(last_page_index);
+        setExitConfirmed(false);
         return;
     }
 
@@ -183,6 +189,7 @@ void MainWindow::on_Exit_Yes_button_clicked()
     case power_action_exit:
         break;
     default:
+        setExitConfirmed(false);
         return;
     }
     // Ends here: no return to the event loop and no destructor, whose own RF-off would only repeat.

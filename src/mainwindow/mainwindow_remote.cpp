@@ -188,6 +188,12 @@ void MainWindow::on_pushButton_remote_command_OFF_1_clicked()
     // A stop while remote mode was being left (its waits end early then) leads to the teardown now,
     // RF off first, instead of to the reset.
     endProgramIfStopRequested();
+    // The power menu's confirmed exit: the board gets nothing but RF off and its read-back now, so
+    // neither the reset nor the restore (which may switch RF on) is tried.
+    if (boardWritesStopped()) {
+        qDebug() << "Remote command mode left without the board's reset: the program is ending";
+        return;
+    }
 
     if (config->get_reset_on_startup()) {
         // Only in the teardown, past its bound, can the reopening give up and return.

@@ -75,7 +75,7 @@ void addBoardScenarioColumns()
     QTest::addColumn<QStringList>("beforeStart"); // sgsim commands applied before the program starts
     QTest::addColumn<QStringList>("duringRun");   // applied once the start-up is complete
     QTest::addColumn<QStringList>("boxes");       // titles acknowledged, each at least once, in order
-    QTest::addColumn<QStringList>("console");     // console lines that follow the fault
+    QTest::addColumn<QStringList>("console");     // console lines that follow the fault ("!TEXT": never)
     QTest::addColumn<QStringList>("requests");    // board requests that follow the fault, in order
     QTest::addColumn<QStringList>("neverShown");  // box titles that must not appear
     QTest::addColumn<int>("exitStatus");          // keepsRunning, or the status the program ends with

@@ -67,11 +67,15 @@ inline QString missingInOrder(const QStringList &actual, const QStringList &expe
     return QString();
 }
 
+// Empty when `text` holds every expected line and none that an entry beginning with neverRequested
+// names; otherwise the first entry not met.
 inline QString missingText(const QString &text, const QStringList &expected)
 {
-    for (const QString &line : expected)
-        if (!text.contains(line))
+    for (const QString &line : expected) {
+        const bool never = line.startsWith(neverRequested);
+        if (never == text.contains(never ? line.mid(neverRequested.size()) : line))
             return line;
+    }
     return QString();
 }
 

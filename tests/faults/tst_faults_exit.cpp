@@ -70,14 +70,15 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"kill display"} << QStringList() << QStringList() << lastGasp << QStringList()
         << 1 << 5000;
 
-    // In TCP remote mode the relay takes the board's output, so the teardown's RF off is only written,
-    // behind a line end; remote mode is not left through the board's reset (RF off is what the board
-    // needs, the next start resets it): nothing of the leave follows.
-    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off behind a line end, no reset, status 0")
+    // In TCP remote mode the teardown's RF off goes behind a line end, behind what the relay has in
+    // flight; once it has drained, RF is read back. Remote mode is not left through the board's reset
+    // (RF off is what the board needs, the next start resets it): nothing of the leave follows.
+    QTest::newRow("SIGTERM in TCP remote mode with RF on: RF off behind a line end, read back, no reset")
         << (rfOn + QStringList{"config remote_command_mode = 2"}) << QStringList{"signal TERM"}
         << QStringList()
-        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED"}
-        << QStringList{"", "$ECS,1,0", "!$RST", "!$VER", "!$ECG"}
+        << QStringList{"Signal 15 received: ending the program", "TCP Remote Command Mode DISABLED",
+                       "RF_enabled false", "!RF not reported off"}
+        << QStringList{"", "$ECS,1,0", "$ECG,1", "!$RST", "!$VER"}
         << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 5000;
 
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
@@ -123,6 +124,26 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << rfOn << QStringList{"latency 900", "wait 2000", "stop TERM"} << QStringList()
         << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
         << QStringList{packetLoss, messageLost, communicationError} << 0 << 8000;
+    // A slow board (300 or 900 ms per reply): the stop cuts the wait for the reading under way, whose
+    // late reply is not taken for RF off's; the read-back sees its own "off", so no false "not reported
+    // off" line, and the program ends within 2 s (4 s) of the signal (the rows' bounds add the wait).
+    QTest::newRow("SIGTERM during readings at 300 ms per reply: RF read back off, ended within 2 s")
+        << rfOn << QStringList{"latency 300", "wait 1000", "stop TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "RF_enabled false", "!RF not reported off"}
+        << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost, communicationError} << 0
+        << 1000 + 2000;
+    QTest::newRow("SIGTERM during readings at 900 ms per reply: RF read back off, ended within 4 s")
+        << rfOn << QStringList{"latency 900", "wait 2000", "stop TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "RF_enabled false", "!RF not reported off"}
+        << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost, communicationError} << 0
+        << 2000 + 4000;
+    // The board stops taking bytes: RF off never leaves the program's buffer, so the stop's status
+    // says it was not written, and the console says how many bytes were left.
+    QTest::newRow("board takes no bytes, then SIGTERM: RF off not written, bytes left named, status 3")
+        << rfOn << QStringList{"stall", "wait 100", "signal TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program", "bytes still in the program"}
+        << QStringList{"!$ECS,1,0"} << QStringList{packetLoss, messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS
+        << 5000;
     // The start-up's RF on loses its reply; after OK the program waits for a quiet board before its
     // resend. A stop in that wait ends it: the resend never goes out.
     QTest::newRow("SIGTERM in the quiet wait before a resend of RF on: no resend, only RF off, status 0")
@@ -334,7 +355,8 @@ void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf
 
 // A stop in remote command mode, with the board in front of sgsim reading slowly or sgsim answering
 // slowly: from the signal on the board gets nothing but the client's whole lines already in flight (at
-// most the relay's window), the empty line and the RF-off, which is whole on the wire within 100 ms; no
+// most the relay's window), the empty line, the RF-off, which is whole on the wire within 100 ms, and the
+// RF read-back (with the RF-off again while the board has not reported it off); no
 // line is cut, nothing of the leave's reset follows, and the program ends with the stop's status.
 void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line_data()
 {
@@ -450,7 +472,7 @@ void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_
     int clientLinesBeforeRfOff = 0;
     bool rfOffSeen = false;
     for (const QByteArray &line : after) {
-        QVERIFY2(line == clientLine || line == "\n" || line == rfOff,
+        QVERIFY2(line == clientLine || line == "\n" || line == rfOff || line == "$ECG,1\n",
                  qPrintable("cut or foreign line: " + line.left(80) + "\n" + seen.left(600)));
         rfOffSeen = rfOffSeen || line == rfOff;
         if (line == clientLine) {

@@ -122,6 +122,8 @@ private slots:
     void boardWriteGateAfterAStop();
     void refusedRequestIsNeitherWrittenNorAwaited_data();
     void refusedRequestIsNeitherWrittenNorAwaited();
+    void teardownTakesOnlyTheReplyToItsRequest_data();
+    void teardownTakesOnlyTheReplyToItsRequest();
 
 private:
     QString exchange(const QString &request, bool console = false, qint64 *elapsedMs = nullptr);
@@ -752,6 +754,37 @@ void LinkTransportTest::refusedRequestIsNeitherWrittenNorAwaited()
         QVERIFY(console->contains("Not sent, the program is stopping: " + request));
         QVERIFY(!console->contains("TX:\t" + request));
     }
+}
+
+void LinkTransportTest::teardownTakesOnlyTheReplyToItsRequest_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("ownReply");
+    QTest::newRow("RF off") << "$ECS,1,0"
+                            << "$ECS,1,OK\r\n";
+    QTest::newRow("RF read-back") << "$ECG,1"
+                                  << "$ECG,1,0\r\n";
+}
+
+// In the teardown a line that does not answer the request (the late reply to a reading whose wait a
+// stop cut short) arrives first: it is discarded with a console line, and the request's own reply,
+// which follows, is the one returned.
+void LinkTransportTest::teardownTakesOnlyTheReplyToItsRequest()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, ownReply);
+    // The late line and the request's own reply in one write, the late one first.
+    QString escaped = "$ST,1,1,0\r\n" + ownReply;
+    escaped.replace("\r", "\\r").replace("\n", "\\n");
+    QVERIFY(board.command("reply " + request.mid(1, 3) + " " + escaped));
+    QString reply;
+    {
+        const TeardownScope teardown(60000);
+        reply = serialWriteRead(port, request, true);
+    }
+    QCOMPARE(reply, ownReply);
+    QVERIFY2(console->contains("Not the reply to " + request + ", discarded: $ST,1,1,0"),
+             qPrintable(console->lines().join("|")));
 }
 
 QTEST_MAIN(LinkTransportTest)

@@ -467,10 +467,15 @@ void RemoteModeTest::clientCyclesKeepOneBoardConnectionAndNoSocketPileUp()
     QVERIFY(returns > 0);
 }
 
+// The power menu's Yes is a stop for the board write gate from the tap on: leaving remote mode then
+// neither resets nor restores the board (whose restore would switch RF on again, target_RF_enable = 1),
+// RF is confirmed off and the program ends with status 0. A request written to the board port after
+// that tap by a path that asks no gate of its own (the port's plain write) is refused by the port.
 void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
 {
     SimWindow sw;
-    QVERIFY(sw.start("remote_command_mode = 2\nreset_on_startup = 1\nmenu_power_enabled = 1\n"));
+    QVERIFY(sw.start("remote_command_mode = 2\nreset_on_startup = 1\nmenu_power_enabled = 1\n"
+                     "target_RF_enable = 1\n"));
     MainWindow &w = *sw.window;
     auto client = connectClient(w);
     QVERIFY(client);
@@ -481,7 +486,13 @@ void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
     {
         int status;
     };
-    setTerminateHandler([](int status) { throw Ended{status}; });
+    const QByteArray foreign = "$PWRDS,1,3\n";
+    ConsoleCapture console;
+    setTerminateHandler([&w, &foreign](int status) {
+        w.SG_port.write(foreign);
+        w.SG_port.waitForBytesWritten(100);
+        throw Ended{status};
+    });
     int status = -2;
     try {
         w.on_Exit_Yes_button_clicked();
@@ -494,12 +505,14 @@ void RemoteModeTest::powerMenuExitLeavesRemoteModeFirst()
     QCOMPARE(w.remote_command_mode, 0);
     QVERIFY(!w.tcpServer->isListening());
     QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, waitMs);
-    // The board was reset and restored before RF was confirmed off.
+    QTest::qWait(200);
+    // Only RF off and its read-back from the tap on; RF confirmed off.
     const QStringList sent = sw.loggedRequests().mid(before);
-    const int reset = sent.indexOf("$RST,1\\n");
-    QVERIFY2(reset >= 0, qPrintable(sent.join(" ")));
-    QCOMPARE(sent.last(), QString("$ECG,1\\n"));
+    for (const QString &request : sent)
+        QVERIFY2(request == "$ECG,1\\n" || request == "$ECS,1,0\\n", qPrintable(sent.join(" ")));
+    QVERIFY2(!sent.isEmpty() && sent.last() == "$ECG,1\\n", qPrintable(sent.join(" ")));
     QVERIFY(!w.settings.RF_enabled);
+    QVERIFY(console.contains("Not sent, the program is stopping: $PWRDS,1,3"));
 }
 
 QTEST_MAIN(RemoteModeTest)
