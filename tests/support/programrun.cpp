@@ -36,6 +36,19 @@ QString rfcBinDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
+void removeLockFilesOf(qint64 pid, const QStringList &lockFiles)
+{
+    const QByteArray holder = QByteArray::number(pid);
+    for (const QString &path : lockFiles) {
+        QFile file(path);
+        // Only while it still names that process: a newer holder of the port may have taken it since.
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder) {
+            file.close();
+            QFile::remove(path);
+        }
+    }
+}
+
 ProgramRun::ProgramRun(const QString &program) : programName(program)
 {
     const QString bin = rfcBinDir();
@@ -125,8 +138,13 @@ bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const 
 
 QStringList ProgramRun::openLockFiles() const
 {
+    return lockFilesHeldBy(process.processId());
+}
+
+QStringList lockFilesHeldBy(qint64 pid)
+{
     QStringList files;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::decodeName(linkText(fds + "/" + fd));
         if (QFileInfo(target).fileName().startsWith(QLatin1String("LCK..")))
@@ -201,8 +219,11 @@ bool ProgramRun::dropConsoleReader()
 void ProgramRun::kill()
 {
     if (process.state() != QProcess::NotRunning) {
+        const qint64 pid = process.processId();
+        const QStringList locks = openLockFiles();
         process.kill();
         process.waitForFinished(3000);
+        removeLockFilesOf(pid, locks);
     }
     output();
 }
