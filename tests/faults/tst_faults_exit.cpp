@@ -265,11 +265,9 @@ void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<QList<int>>("statuses");
     // Both pending before the program runs: the lower number (HUP) is taken first, TERM is the second.
+    // Only then does the second signal surely meet the closed port: with a gap of even 10 ms the first
+    // signal's own teardown may have reopened it and written RF off, which leaves the last gasp unproven.
     QTest::newRow("back to back") << 0 << QList<int>{128 + SIGHUP, 128 + SIGTERM};
-    // The first signal's own teardown reopens the port for RF off within a stop-check slice or two, so
-    // with a gap the program may already have ended as an orderly stop (status 0) before SIGHUP comes.
-    QTest::newRow("10 ms apart") << 10 << QList<int>{128 + SIGHUP, 0};
-    QTest::newRow("50 ms apart") << 50 << QList<int>{128 + SIGHUP, 0};
 }
 
 void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock()
