@@ -127,11 +127,14 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
         << QStringList{messageLost} << 0 << 8000;
     // A busy board loses a reply while the readings run; the stop comes while the packet-loss box
-    // waits for OK: the box goes, and no reconnect or resend follows.
+    // waits for OK: the box goes, the reconnect behind it is abandoned, and neither the resend nor the
+    // rest of the readings' tick reaches the board (a program that carries on sends both).
     QTest::newRow("SIGTERM with the packet-loss box open, 900 ms per reply: only RF off after it, status 0")
         << rfOn << QStringList{"latency 900", "wait 1500", "silent 1", "shown " + packetLoss, "stop TERM"}
-        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
-        << QStringList{messageLost} << 0 << 8000;
+        << QStringList()
+        << QStringList{"Signal 15 received: ending the program",
+                       "Reconnect abandoned: the program is stopping"}
+        << QStringList{"$ECS,1,0"} << QStringList{messageLost} << 0 << 8000;
 
     // The board stops answering but its port stays: reconnect, resend, "Message Lost". The one RF-off
     // request goes out before the exit, unanswered.
@@ -242,6 +245,12 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
     }
     QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
     QCOMPARE(run.exitCode(), 0);
+    // The board logs RF off when it reads it, which may be after the program has gone.
+    while (rfOffAfterMs < 0 && sinceSignal.elapsed() < 1000) {
+        if (rfOffAt() >= 0)
+            rfOffAfterMs = sinceSignal.elapsed();
+        QThread::usleep(500);
+    }
 
     const int at = rfOffAt();
     QVERIFY2(at >= 0, qPrintable(run.output().right(3000)));
