@@ -11,6 +11,7 @@
 #include "benchreport.h"
 #include "loadsupport.h"
 #include "mainwindow.h"
+#include "programrun.h"
 #include "simulator.h"
 #include "simwindow.h"
 #include "ui_mainwindow.h"
@@ -137,12 +138,17 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
     }
-    ~Program()
+    ~Program() { kill(); }
+    // SIGKILL, and the serial lock files it held removed, as its own teardown would have.
+    void kill()
     {
         if (process.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process.processId()), SIGCONT);
+            const qint64 held = pid();
+            const QStringList locks = lockFilesHeldBy(held);
+            ::kill(pid_t(held), SIGCONT);
             process.kill();
             process.waitForFinished(5000);
+            removeLockFilesOf(held, locks);
         }
     }
     bool start()
@@ -252,8 +258,7 @@ void benchStartup()
         if (!program.waitFor(startupComplete, 60000))
             qFatal("start-up did not complete:\n%s", qPrintable(program.console()));
         times.push_back(clock.nsecsElapsed() / 1e6);
-        program.process.kill();
-        program.process.waitForFinished(5000);
+        program.kill();
 
         const QList<QByteArray> lines = board.requestLines();
         SimulatorProcess replay;

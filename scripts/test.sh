@@ -12,7 +12,23 @@ source "$top/scripts/deps.sh"
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
+# Serial lock files ("LCK..") in the folders where QSerialPort may put them (the list in
+# src/link/trackedport.cpp); a folder that does not exist holds none.
+serial_locks() {
+    local folder
+    for folder in /var/lock /etc/locks /var/spool/locks /var/spool/uucp /tmp /var/tmp /var/lock/lockdev /run/lock; do
+        [ -d "$folder" ] && find "$(readlink -f "$folder")" -maxdepth 1 -name 'LCK..*' 2>/dev/null
+    done | sort -u || true
+}
+locks_before="$(serial_locks)"
 # Serial timing tests share the machine; a few at a time keeps their bounded waits honest.
 ctest --test-dir "$build" --output-on-failure -j4
+# Every port a test or its program opened is closed again, killed programs included.
+new_locks="$(comm -13 <(printf '%s\n' "$locks_before") <(serial_locks) | sed '/^$/d')"
+if [ -n "$new_locks" ]; then
+    echo "The test run left serial lock files behind:" >&2
+    sed 's/^/  /' <<<"$new_locks" >&2
+    exit 1
+fi
 # The fuzz targets, briefly (a separate clang build with the sanitizers; CONTRIBUTING.md has a longer run).
 "$top/tests/fuzz/run.sh" "${RFC_FUZZ_SECONDS:-5}" "$build-fuzz"

@@ -222,6 +222,16 @@ void runBoardScenario()
     // The boxes in order; a box of the row shown again (a reading timed out while one was open) is
     // acknowledged too, as an operator would.
     QDeadlineTimer deadline(boundMs);
+    // The first of the row's requests not seen in order, once they are all there or the row's bound is
+    // up: the last one written may have gone unanswered, and the board logs a request when it reads it,
+    // which may be a moment after the box it preceded shows or after the program has gone.
+    const auto requestMissing = [&] {
+        QString missing;
+        while (!(missing = missingInOrder(requestLines(board, firstRequest), requests)).isEmpty() &&
+               !deadline.hasExpired())
+            QTest::qWait(10);
+        return missing;
+    };
     QStringList titles;
     for (const QString &box : boxes) {
         QString title = box;
@@ -234,7 +244,7 @@ void runBoardScenario()
             while (!run.windowExists(title) && !deadline.hasExpired() && run.running())
                 QTest::qWait(20);
             QVERIFY2(run.windowExists(title), failure("no box " + title).constData());
-            const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
+            const QString missing = requestMissing();
             QVERIFY2(missing.isEmpty(), failure("before OK, request missing: " + missing).constData());
             const int shown = requestLines(board).size();
             QTest::qWait(held.section(' ', 0, 0).toInt());
@@ -291,7 +301,7 @@ void runBoardScenario()
             QVERIFY2(!QFileInfo::exists(lock), failure("lock file left: " + lock).constData());
         QCOMPARE(run.crashed(), exitStatus >= endedBySignal);
         QCOMPARE(run.exitCode(), exitStatus >= endedBySignal ? exitStatus - endedBySignal : exitStatus);
-        const QString missing = missingInOrder(requestLines(board, firstRequest), requests);
+        const QString missing = requestMissing();
         QVERIFY2(missing.isEmpty(), failure("request missing: " + missing).constData());
     }
 }

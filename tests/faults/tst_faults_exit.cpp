@@ -153,11 +153,14 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
         << QStringList{messageLost} << 0 << 8000;
     // A busy board loses a reply while the readings run; the stop comes while the packet-loss box
-    // waits for OK: the box goes, and no reconnect or resend follows.
+    // waits for OK: the box goes, the reconnect behind it is abandoned, and neither the resend nor the
+    // rest of the readings' tick reaches the board (a program that carries on sends both).
     QTest::newRow("SIGTERM with the packet-loss box open, 900 ms per reply: only RF off after it, status 0")
         << rfOn << QStringList{"latency 900", "wait 1500", "silent 1", "shown " + packetLoss, "stop TERM"}
-        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
-        << QStringList{messageLost} << 0 << 8000;
+        << QStringList()
+        << QStringList{"Signal 15 received: ending the program",
+                       "Reconnect abandoned: the program is stopping"}
+        << QStringList{"$ECS,1,0"} << QStringList{messageLost} << 0 << 8000;
 
     // The display server hangs (stopped, as a stuck graphics driver would leave it) while the readings
     // repaint the screen (the temperature label changes with every reading): the window's thread blocks
@@ -287,6 +290,12 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
     }
     QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
     QCOMPARE(run.exitCode(), 0);
+    // The board logs RF off when it reads it, which may be after the program has gone.
+    while (rfOffAfterMs < 0 && sinceSignal.elapsed() < 1000) {
+        if (rfOffAt() >= 0)
+            rfOffAfterMs = sinceSignal.elapsed();
+        QThread::usleep(500);
+    }
 
     const int at = rfOffAt();
     QVERIFY2(at >= 0, qPrintable(run.output().right(3000)));
@@ -310,11 +319,9 @@ void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf
     QTest::addColumn<int>("gapMs");
     QTest::addColumn<QList<int>>("statuses");
     // Both pending before the program runs: the lower number (HUP) is taken first, TERM is the second.
+    // Only then does the second signal surely meet the closed port: with a gap of even 10 ms the first
+    // signal's own teardown may have reopened it and written RF off, which leaves the last gasp unproven.
     QTest::newRow("back to back") << 0 << QList<int>{128 + SIGHUP, 128 + SIGTERM};
-    // The first signal's own teardown reopens the port for RF off within a stop-check slice or two, so
-    // with a gap the program may already have ended as an orderly stop (status 0) before SIGHUP comes.
-    QTest::newRow("10 ms apart") << 10 << QList<int>{128 + SIGHUP, 0};
-    QTest::newRow("50 ms apart") << 50 << QList<int>{128 + SIGHUP, 0};
 }
 
 void TestFaultsExit::second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock()

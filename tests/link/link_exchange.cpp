@@ -29,7 +29,8 @@ int main(int argc, char **argv)
         return 3;
     }
     NoticeRecorder recorder;
-    setTerminateHandler([&recorder](int status) {
+    setTerminateHandler([&recorder, &port](int status) {
+        port.close(); // the fatal exit skips the port's destructor, which would remove its lock file
         for (const NoticeRecorder::Notice &notice : recorder.notices)
             std::printf("BOX %s\n", qPrintable(notice.title));
         std::printf("EXIT %d\n", status);

@@ -88,7 +88,7 @@ private slots:
         clock.start();
         QCOMPARE(remote.WriteRead(QStringLiteral("$ECG,1")), result);
         QVERIFY(clock.elapsed() < 700);
-        QCOMPARE(peer.requestLines(), QList<QByteArray>{"$ECG,1\r\n"});
+        QTRY_COMPARE(peer.requestLines(), QList<QByteArray>{"$ECG,1\r\n"});
 
         QCOMPARE(consoleLinesContaining(QStringLiteral("writeRead - Partial capture: ")), partial ? 1 : 0);
         QCOMPARE(capture.lines().contains(QStringLiteral("writeRead - Retry: 1 / 1")), partial);

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(link.writeRead(QStringLiteral("$FCG,1"), true), result);
         QVERIFY(clock.elapsed() >= minMs);
         QVERIFY(clock.elapsed() < minMs + 900);
-        QCOMPARE(board.requestLines(), QList<QByteArray>{"$FCG,1\r\n"});
+        QTRY_COMPARE(board.requestLines(), QList<QByteArray>{"$FCG,1\r\n"});
         QVERIFY2(capture.lines().isEmpty(), qPrintable(capture.lines().join("\n")));
     }
 
@@ -207,7 +207,7 @@ private slots:
         const QString text =
             dbm ? link.serial_runSweep_dbm(2400, 2500, 5, 0) : link.serial_runSweep_watt(2400, 2500, 50, 1.5);
         QCOMPARE(text, result);
-        QCOMPARE(board.requestLines(), QList<QByteArray>{request});
+        QTRY_COMPARE(board.requestLines(), QList<QByteArray>{request});
         QVERIFY(consoleLinesContaining(QStringLiteral("TX:\t") + QString::fromLatin1(request)) > 0);
         QVERIFY(consoleLinesContaining(QStringLiteral("RX:\t") + result + QLatin1Char('\n')) > 0);
     }

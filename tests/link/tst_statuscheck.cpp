@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(log.names, signalNames);
         if (!signalNames.isEmpty())
             QCOMPARE(log.address, &check.error);
-        QCOMPARE(board.requestLines(), lines(requests));
+        QTRY_COMPARE(board.requestLines(), lines(requests));
     }
 
     void getErrorAlwaysSignalsAndNeverClears()
@@ -364,7 +364,7 @@ private slots:
         check.get_error();
 
         QCOMPARE(log.names, (QStringList{"error", "rf"}));
-        QCOMPARE(board.requestLines(), lines({"$ST,1\n", "$ECG,1\n"}));
+        QTRY_COMPARE(board.requestLines(), lines({"$ST,1\n", "$ECG,1\n"}));
     }
 
     void consoleLinesFollowTheConsoleSwitch_data()
@@ -393,7 +393,7 @@ private slots:
         const QStringList expected{"SG Status: 0x1f", "SG Error: 0xa\n", "RF_enabled true\n"};
         for (const QString &line : expected)
             QCOMPARE(capture.lines().contains(line), consoleOn);
-        QCOMPARE(board.requestLines(), lines({"$ST,2\n", "$ECG,2\n", "$ERRC,2\n"}));
+        QTRY_COMPARE(board.requestLines(), lines({"$ST,2\n", "$ECG,2\n", "$ERRC,2\n"}));
     }
 
     // Against the board simulator, one poll per step: which signals fire and which requests reach it.

@@ -405,8 +405,10 @@ void OperatingModesTest::mode_buttons_show_the_read_back_state()
         QVERIFY2(sw.button(name)->isChecked() == (name == chainMode), qPrintable(name));
 
     if (dll) {
+        // The readings run as the program runs them: configured, or else once the operator switches RF on.
         if (!w.readings_timer->isActive())
-            w.readings_timer->start(100);
+            sw.tap(ui->pushButton_RF_enable_1);
+        QVERIFY(w.readings_timer->isActive());
         QVERIFY(sw.control("reply FCG $FCG,1,2441.250000\\r\\n"));
         QVERIFY(waitUntil([&] { return ui->label_DLL_frequency_lock_2->text() == "2441.25"; }, 5000));
     }

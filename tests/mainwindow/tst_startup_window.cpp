@@ -833,6 +833,7 @@ void TestStartupWindow::teardown_gives_up_RF_off_after_its_bound()
     bw->board->clearRequests();
     bw->destroyWindow();
     // RF off once at the start, whatever the window believed, then the ten rounds.
+    QTRY_COMPARE(bw->board->requests("ECG").size(), 11); // the last read-back may have gone unanswered
     const QStringList offs = bw->board->requests("ECS");
     QCOMPARE(offs.size(), 11);
     QCOMPARE(offs.count("$ECS,1,0"), 11);
@@ -858,7 +859,7 @@ void TestStartupWindow::teardown_with_the_port_closed_opens_it_once_for_RF_off()
     bw->board->clearRequests();
     bw->destroyWindow();
     // Behind a line end (the empty request), unanswered, and nothing else.
-    QCOMPARE(bw->board->requests(), (QStringList{"", "$ECS,1,0"}));
+    QTRY_COMPARE(bw->board->requests(), (QStringList{"", "$ECS,1,0"}));
 }
 
 QTEST_MAIN(TestStartupWindow)

@@ -38,6 +38,19 @@ QString rfcBinDir()
     return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
 }
 
+void removeLockFilesOf(qint64 pid, const QStringList &lockFiles)
+{
+    const QByteArray holder = QByteArray::number(pid);
+    for (const QString &path : lockFiles) {
+        QFile file(path);
+        // Only while it still names that process: a newer holder of the port may have taken it since.
+        if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder) {
+            file.close();
+            QFile::remove(path);
+        }
+    }
+}
+
 ProgramRun::ProgramRun(const QString &program) : programName(program)
 {
     const QString bin = rfcBinDir();
@@ -128,8 +141,13 @@ bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const 
 
 QStringList ProgramRun::openLockFiles() const
 {
+    return lockFilesHeldBy(process.processId());
+}
+
+QStringList lockFilesHeldBy(qint64 pid)
+{
     QStringList files;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(process.processId());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
     for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         const QString target = QFile::decodeName(linkText(fds + "/" + fd));
         if (QFileInfo(target).fileName().startsWith(QLatin1String("LCK..")))
@@ -222,17 +240,11 @@ bool ProgramRun::dropConsoleReader()
 void ProgramRun::kill()
 {
     if (process.state() != QProcess::NotRunning) {
-        const QString holder = QString::number(process.processId());
+        const qint64 pid = process.processId();
         const QStringList locks = openLockFiles();
         process.kill();
         process.waitForFinished(3000);
-        for (const QString &lock : locks) {
-            QFile file(lock);
-            if (file.open(QIODevice::ReadOnly) && file.readLine().trimmed() == holder.toLatin1()) {
-                file.close();
-                QFile::remove(lock);
-            }
-        }
+        removeLockFilesOf(pid, locks);
     }
     output();
 }

@@ -48,6 +48,8 @@ public:
     // Exit status as the operating system reports it (-1 from the program shows as 255).
     int exitCode() const { return process.exitCode(); }
     bool crashed() const { return process.exitStatus() == QProcess::CrashExit; }
+    // Ends the program with SIGKILL, which it cannot handle, and removes the serial lock files it held
+    // (those that still name it), as its own teardown would have.
     void kill();
     // Xvfb only: ends the program's X server under it, as a display server that dies would.
     void killDisplay();
@@ -90,6 +92,12 @@ private:
     QString collected;
     bool displayStopped = false;
 };
+
+// The serial lock files ("LCK..") the process with this id holds open, from its own descriptors.
+QStringList lockFilesHeldBy(qint64 pid);
+// Removes those of these lock files whose first line still names the process with this id: for a
+// process that ended without closing its ports (killed), whose locks would otherwise stay behind.
+void removeLockFilesOf(qint64 pid, const QStringList &lockFiles);
 
 // Directory of the built executables (rf-control, sgsim), as ctest passes it.
 QString rfcBinDir();
