@@ -174,14 +174,12 @@ void writeLastGaspRequest()
     if (size <= 0)
         return;
     const int saved_errno = errno;
-    // Our choice: the open descriptor gets the same request as the reopened path, line end first. A
-    // request or a client's line may be partly on the wire; the line end finishes it (the board refuses
-    // a cut command), and the RF-off follows whole.
+    // The open descriptor gets the request line end first too: a line partly on the wire is finished
+    // (the board refuses a cut command) and the RF-off follows whole.
     const int descriptor = board_descriptor;
     if ((descriptor < 0 || !writeRequestTo(descriptor, size)) && board_path_set) {
-        // The port is closed, or (our choice) its descriptor is dead: the device went away and may be
-        // back under the same name. The port is opened for the request alone; not blocking, so a port
-        // that takes nothing now costs nothing; closing it lets the system send what it took first.
+        // Closed, or the descriptor is dead (the device may be back under the same name): the path is
+        // opened for the request alone, not blocking, and closed so the system sends what it took.
         const int own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (own >= 0) {
             writeRequestTo(own, size);

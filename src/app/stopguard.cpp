@@ -84,18 +84,18 @@ void guardStop()
 
 bool startStopGuard()
 {
-    // The handler's end does not block (a full pipe only means the guard is woken already).
-    if (::pipe2(wake_pipe, O_CLOEXEC) != 0 || ::fcntl(wake_pipe[1], F_SETFL, O_NONBLOCK) != 0) {
+    const auto unavailable = [] {
         qDebug() << "Stop guard unavailable: a stop whose teardown is held up writes no RF off by itself";
         wake_pipe[1] = -1;
         return false;
-    }
+    };
+    // The handler's end does not block (a full pipe only means the guard is woken already).
+    if (::pipe2(wake_pipe, O_CLOEXEC) != 0 || ::fcntl(wake_pipe[1], F_SETFL, O_NONBLOCK) != 0)
+        return unavailable();
     try {
         std::thread(guardStop).detach();
     } catch (const std::system_error &) {
-        qDebug() << "Stop guard unavailable: a stop whose teardown is held up writes no RF off by itself";
-        wake_pipe[1] = -1;
-        return false;
+        return unavailable();
     }
     return true;
 }

@@ -47,15 +47,11 @@ bool waitOnPort(QSerialPort &port, int ms, StopCut cut, bool (QSerialPort::*wait
     return came;
 }
 
-// Before a resend, the rest of the lost reply may still be on its way (a board that answers in parts
-// seconds apart): taken as the resend's reply, it would pair the request with the lost one's tail. So
-// the resend waits until the board has been silent for the silence gap, even when nothing is pending
-// yet, and discards what arrives meanwhile with its "BUFFER JUNK: " line. The silence alone would end
-// too soon when the operator acknowledged the box at once: the reconnect's pause already lasts longer
-// than the gap, so the wait also runs until LOST_REST_WINDOW_MS after the loss (our choice: a rest
-// later than that is taken for a board that went on to something else). A board that keeps talking
-// holds it RESEND_QUIET_BOUND_MS at most (our choice, about four silence gaps); a stop request ends
-// it within a slice, and the teardown follows instead of the resend.
+// Before a resend the lost reply's rest may still come; taken as the resend's reply it would pair the
+// request with the wrong line. So the resend waits for the silence gap, and at least until
+// LOST_REST_WINDOW_MS after the loss (a later rest belongs to something else), discarding what arrives
+// as "BUFFER JUNK: ". A board that keeps talking holds it RESEND_QUIET_BOUND_MS at most (about four
+// silence gaps); a stop ends it within a slice and the teardown follows instead of the resend.
 constexpr int LOST_REST_WINDOW_MS = 2000;
 constexpr int RESEND_QUIET_BOUND_MS = 2000;
 
