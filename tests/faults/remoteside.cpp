@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -84,6 +85,18 @@ QList<PacedBoard::Line> PacedBoard::lines() const
     return received;
 }
 
+void PacedBoard::stopTakingBytes()
+{
+    holding = true;
+    const int filler = ::open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0)
+        return;
+    const QByteArray nuls(1024, '\0');
+    while (::write(filler, nuls.constData(), size_t(nuls.size())) > 0) {
+    }
+    ::close(filler);
+}
+
 void PacedBoard::run()
 {
     QByteArray toProgram, line;
@@ -91,7 +104,10 @@ void PacedBoard::run()
     char buffer[4096];
     while (!stopping) {
         const auto now = std::chrono::steady_clock::now();
-        const bool mayRead = toProgram.size() <= pacedBoardRepliesHeldMax && now >= nextRead;
+        const bool mayRead = toProgram.size() <= pacedBoardRepliesHeldMax && now >= nextRead && !holding;
+        int waiting = 0;
+        if (!holding && ::ioctl(master, FIONREAD, &waiting) == 0 && waiting > mostWaiting)
+            mostWaiting = waiting;
         pollfd fds[2] = {{master, short((mayRead ? POLLIN : 0) | (toProgram.isEmpty() ? 0 : POLLOUT)), 0},
                          {upstream, POLLIN, 0}};
         ::poll(fds, 2, 1);
@@ -108,6 +124,8 @@ void PacedBoard::run()
         // One line at most per gap, byte by byte, so the rest stays in the terminal for the program.
         char c;
         while (::read(master, &c, 1) == 1) {
+            if (c == '\0')
+                continue; // the filler of a stop in taking bytes
             line += c;
             if (c != '\n')
                 continue;
