@@ -108,6 +108,8 @@ public:
     void stopTakingBytes();
     // It reads again.
     void resumeTakingBytes() { holding = false; }
+    // From now on it reads at most one line per this.
+    void setLineGap(int ms) { lineGapMs = ms; }
 
 private:
     void run();
@@ -115,11 +117,12 @@ private:
     int slave = -1;
     int upstream = -1;
     QString slaveName;
-    const int lineGapMs;
+    std::atomic<int> lineGapMs;
     mutable QMutex mutex;
     QList<Line> received;
     std::atomic<bool> stopping{false};
     std::atomic<bool> holding{false};
+    std::atomic<bool> held{false}; // the worker has seen `holding` and reads no more
     std::atomic<int> mostWaiting{0};
     std::thread worker;
 };

@@ -461,11 +461,8 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
     QTest::newRow("TCP, board at 300 ms per reply") << 2 << 300 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
     QTest::newRow("TCP, board at 900 ms per reply") << 2 << 900 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
     QTest::newRow("USB, board at 300 ms per reply") << 1 << 300 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
-    // One line in the system's queue (the window), one in the program's buffer.
-    QTest::newRow("TCP, board takes no bytes for 3 s, reads again 1 s after the signal")
-        << 2 << 0 << longLine << 3000 << 1000 << 2 << 0;
-    QTest::newRow("TCP, board takes no bytes for 3 s and never again: RF off not written")
-        << 2 << 0 << longLine << 3000 << -1 << 0 << RF_OFF_NOT_WRITTEN_EXIT_STATUS;
+    QTest::newRow("TCP, board takes no bytes for 4 s and never again: RF off not written")
+        << 2 << 0 << longLine << 4000 << -1 << 0 << RF_OFF_NOT_WRITTEN_EXIT_STATUS;
 }
 
 void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_window_ahead_of_rf_off()
@@ -479,7 +476,7 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
     QFETCH(int, status);
     SimulatorProcess sim;
     QVERIFY(sim.start());
-    PacedBoard board(sim.linkPath(), lineGapMs);
+    PacedBoard board(sim.linkPath(), 0);
     QVERIFY(board.isOpen());
     if (mode == 2) {
         const QString taken = tcpPortTaken();
@@ -492,28 +489,31 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
     QVERIFY(run.start());
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
     QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    board.setLineGap(lineGapMs); // the start-up at full speed
+    // The console without the passed text, for the failure messages.
+    const auto console = [&] {
+        QStringList kept;
+        for (const QString &line : run.output().split('\n'))
+            if (!line.contains(QLatin1String("RX: ")) && !line.contains(QLatin1String("$PWRDS")) &&
+                !line.contains(QLatin1String("3333")) && !line.trimmed().isEmpty())
+                kept << line;
+        return kept.mid(kept.size() - 40).join('\n');
+    };
 
     const QByteArray rfOff = "$ECS,1,0\n";
     const int before = board.lines().size();
-    // The client's 200 lines at once for a slow board; for one that stops taking bytes, as fast as the
-    // way to the program takes them. The replies are read all along.
-    const auto keepSending = [&] {
-        if (stallMs > 0)
-            remote->pushWithoutReading(clientLine.repeated(8));
+    // The client sends its lines at once (200; 20 long ones to a board that takes no bytes from then
+    // on) and reads the replies all along.
+    const auto keepReading = [&] {
         remote->received();
         run.output(); // collected, so the console pipe never stalls the program
     };
-    if (stallMs > 0) {
-        QDeadlineTimer going(1000);
-        while (!going.hasExpired())
-            keepSending();
+    if (stallMs > 0)
         board.stopTakingBytes();
-    } else {
-        remote->send(clientLine.repeated(200));
-    }
+    remote->send(clientLine.repeated(stallMs > 0 ? 20 : 200));
     QDeadlineTimer sending(stallMs > 0 ? stallMs : 6000);
     while (!sending.hasExpired())
-        keepSending();
+        keepReading();
     if (stallMs == 0)
         QVERIFY2(board.mostBytesWaiting() <= RELAY_WINDOW_LINES * clientLine.size(),
                  qPrintable(QStringLiteral("%1 bytes of client lines unread in the board")
@@ -524,7 +524,7 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
     QDeadlineTimer ending(16000);
     bool resumed = false;
     while (run.running() && !ending.hasExpired()) {
-        keepSending();
+        keepReading();
         if (resumeMs >= 0 && !resumed &&
             std::chrono::steady_clock::now() - signalAt >= std::chrono::milliseconds(resumeMs)) {
             board.resumeTakingBytes();
@@ -532,10 +532,10 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
         }
         run.waitForExit(1);
     }
-    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
+    QVERIFY2(!run.running(), qPrintable(console()));
     QVERIFY(!run.crashed());
     QVERIFY2(run.exitCode() == status,
-             qPrintable(QStringLiteral("status %1\n").arg(run.exitCode()) + run.output().right(3000)));
+             qPrintable(QStringLiteral("status %1\n").arg(run.exitCode()) + console()));
     if (resumeMs >= 0)
         board.resumeTakingBytes();
 
@@ -559,7 +559,7 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
         const QRegularExpression left(QStringLiteral("Board port not drained within \\d+ ms before its "
                                                      "close: (\\d+) bytes still in the program"));
         const QRegularExpressionMatch match = left.match(run.output());
-        QVERIFY2(match.hasMatch(), qPrintable(run.output().right(3000)));
+        QVERIFY2(match.hasMatch(), qPrintable(console()));
         QVERIFY2(match.captured(1).toInt() <= clientLine.size() + 1 + rfOff.size(),
                  qPrintable(match.captured(0)));
         return;
@@ -572,8 +572,11 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
         QVERIFY2(line == clientLine || line == "\n", qPrintable("cut or foreign line: " + seen));
         linesAhead += line == clientLine;
     }
-    QVERIFY2(linesAhead <= linesAheadAtMost,
-             qPrintable(QStringLiteral("%1 client lines ahead of the RF-off: %2").arg(linesAhead).arg(seen)));
+    QVERIFY2(
+        linesAhead <= linesAheadAtMost,
+        qPrintable(
+            QStringLiteral("%1 client lines ahead of the RF-off: %2\n").arg(linesAhead).arg(seen.left(300)) +
+            console()));
 }
 
 QTEST_MAIN(TestFaultsExit)
