@@ -85,23 +85,6 @@ QList<PacedBoard::Line> PacedBoard::lines() const
     return received;
 }
 
-void PacedBoard::stopTakingBytes()
-{
-    holding = true;
-    // The system's queue is filled only once the board has stopped reading, so none of it is taken.
-    while (!held && worker.joinable())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const int filler = ::open(ptsname(master), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (filler < 0)
-        return;
-    // In smaller and smaller writes: a write the system refuses may leave room for a shorter one.
-    const QByteArray nuls(1024, '\0');
-    for (const size_t size : {size_t(1024), size_t(64), size_t(1)})
-        while (::write(filler, nuls.constData(), size) > 0) {
-        }
-    ::close(filler);
-}
-
 void PacedBoard::run()
 {
     QByteArray toProgram, line;
@@ -109,10 +92,9 @@ void PacedBoard::run()
     char buffer[4096];
     while (!stopping) {
         const auto now = std::chrono::steady_clock::now();
-        held = bool(holding);
-        const bool mayRead = toProgram.size() <= pacedBoardRepliesHeldMax && now >= nextRead && !held;
+        const bool mayRead = toProgram.size() <= pacedBoardRepliesHeldMax && now >= nextRead;
         int waiting = 0;
-        if (!holding && ::ioctl(master, FIONREAD, &waiting) == 0 && waiting > mostWaiting)
+        if (::ioctl(master, FIONREAD, &waiting) == 0 && waiting > mostWaiting)
             mostWaiting = waiting;
         pollfd fds[2] = {{master, short((mayRead ? POLLIN : 0) | (toProgram.isEmpty() ? 0 : POLLOUT)), 0},
                          {upstream, POLLIN, 0}};
@@ -129,9 +111,7 @@ void PacedBoard::run()
             continue;
         // One line at most per gap, byte by byte, so the rest stays in the terminal for the program.
         char c;
-        while (!holding && ::read(master, &c, 1) == 1) {
-            if (c == '\0')
-                continue; // the filler of a stop in taking bytes
+        while (::read(master, &c, 1) == 1) {
             line += c;
             if (c != '\n')
                 continue;

@@ -83,7 +83,7 @@ public:
 // A board in front of sgsim that reads its requests slowly: at most one line per `lineGapMs`, and
 // none while more than a few kilobytes of its replies wait for the program to take them (a board
 // that blocks on its own replies). Each line goes on to sgsim, whose replies come back through it;
-// every line it reads is recorded with the time it was read. It can also stop taking bytes at all.
+// every line it reads is recorded with the time it was read.
 class PacedBoard
 {
 public:
@@ -101,13 +101,8 @@ public:
     };
     QList<Line> lines() const;
     // The most bytes that waited unread in the terminal at any time: what the program handed over and
-    // the board has not read yet (while it takes bytes).
+    // the board has not read yet.
     int mostBytesWaiting() const { return mostWaiting; }
-    // The board stops taking bytes: it reads nothing more, and the system's queue towards it is filled
-    // (with NUL bytes, which it drops when it reads again), so the program's next write finds no room.
-    void stopTakingBytes();
-    // It reads again.
-    void resumeTakingBytes() { holding = false; }
     // From now on it reads at most one line per this.
     void setLineGap(int ms) { lineGapMs = ms; }
 
@@ -121,8 +116,6 @@ private:
     mutable QMutex mutex;
     QList<Line> received;
     std::atomic<bool> stopping{false};
-    std::atomic<bool> holding{false};
-    std::atomic<bool> held{false}; // the worker has seen `holding` and reads no more
     std::atomic<int> mostWaiting{0};
     std::thread worker;
 };

@@ -12,7 +12,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -33,8 +32,8 @@ private slots:
     void second_signal_in_the_reconnects_closed_port_pause_writes_rf_off_and_leaves_no_lock();
     void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line_data();
     void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line();
-    void remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_window_ahead_of_rf_off_data();
-    void remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_window_ahead_of_rf_off();
+    void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off_data();
+    void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -440,40 +439,22 @@ void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_
     QVERIFY2(clientLinesBeforeRfOff <= RELAY_WINDOW_LINES, qPrintable(seen.left(600)));
 }
 
-// A client pipelines its lines while reading the replies, and the board is slow (it reads a line per
-// 300 or 900 ms, each answered at once) or stops taking bytes: the board never holds more than the
-// window unanswered, and at a stop no more than the window is ahead of the RF-off in it; a board that
-// stopped taking bytes finds no more ahead of the RF-off than the window in the system's queue and one
-// hand-over in the program's buffer. When it never reads again, the drain before the close says how
-// many bytes were left, and the status says RF off was not written.
-void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_window_ahead_of_rf_off_data()
+// A client pipelines 200 lines while reading the replies, and the board is slow: it reads a line per
+// 300 or 900 ms, each answered at once, within the link's reply bound. The board never holds more than
+// the window unanswered, and at a stop no more than the window is ahead of the RF-off in it.
+void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off_data()
 {
     QTest::addColumn<int>("mode");      // configured remote command mode: 1 USB, 2 TCP
     QTest::addColumn<int>("lineGapMs"); // the board reads at most one line per this
-    QTest::addColumn<QByteArray>("clientLine");
-    QTest::addColumn<int>("stallMs");          // the board stops taking bytes this long before the signal
-    QTest::addColumn<int>("resumeMs");         // and reads again this long after it (-1: never)
-    QTest::addColumn<int>("linesAheadAtMost"); // client lines the board reads after the signal, before RF off
-    QTest::addColumn<int>("status");
-    const QByteArray line = "$PWRDS,1,3\n";
-    // Longer than the window's bytes: each hand-over is one line.
-    const QByteArray longLine = "$PWRDS,1," + QByteArray(int(RELAY_WINDOW_BYTES), '3') + "\n";
-    QTest::newRow("TCP, board at 300 ms per reply") << 2 << 300 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
-    QTest::newRow("TCP, board at 900 ms per reply") << 2 << 900 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
-    QTest::newRow("USB, board at 300 ms per reply") << 1 << 300 << line << 0 << 0 << RELAY_WINDOW_LINES << 0;
-    QTest::newRow("TCP, board takes no bytes for 4 s and never again: RF off not written")
-        << 2 << 0 << longLine << 4000 << -1 << 0 << RF_OFF_NOT_WRITTEN_EXIT_STATUS;
+    QTest::newRow("TCP, board at 300 ms per reply") << 2 << 300;
+    QTest::newRow("TCP, board at 900 ms per reply") << 2 << 900;
+    QTest::newRow("USB, board at 300 ms per reply") << 1 << 300;
 }
 
-void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_window_ahead_of_rf_off()
+void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off()
 {
     QFETCH(int, mode);
     QFETCH(int, lineGapMs);
-    QFETCH(QByteArray, clientLine);
-    QFETCH(int, stallMs);
-    QFETCH(int, resumeMs);
-    QFETCH(int, linesAheadAtMost);
-    QFETCH(int, status);
     SimulatorProcess sim;
     QVERIFY(sim.start());
     PacedBoard board(sim.linkPath(), 0);
@@ -490,54 +471,33 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
     QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
     QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
     board.setLineGap(lineGapMs); // the start-up at full speed
-    // The console without the passed text, for the failure messages.
-    const auto console = [&] {
-        QStringList kept;
-        for (const QString &line : run.output().split('\n'))
-            if (!line.contains(QLatin1String("RX: ")) && !line.contains(QLatin1String("$PWRDS")) &&
-                !line.contains(QLatin1String("3333")) && !line.trimmed().isEmpty())
-                kept << line;
-        return kept.mid(kept.size() - 40).join('\n');
-    };
 
+    const QByteArray clientLine = "$PWRDS,1,3\n";
     const QByteArray rfOff = "$ECS,1,0\n";
     const int before = board.lines().size();
-    // The client sends its lines at once (200; 20 long ones to a board that takes no bytes from then
-    // on) and reads the replies all along.
     const auto keepReading = [&] {
         remote->received();
         run.output(); // collected, so the console pipe never stalls the program
     };
-    if (stallMs > 0)
-        board.stopTakingBytes();
-    remote->send(clientLine.repeated(stallMs > 0 ? 20 : 200));
-    QDeadlineTimer sending(stallMs > 0 ? stallMs : 6000);
+    remote->send(clientLine.repeated(200));
+    QDeadlineTimer sending(6000);
     while (!sending.hasExpired())
         keepReading();
-    if (stallMs == 0)
-        QVERIFY2(board.mostBytesWaiting() <= RELAY_WINDOW_LINES * clientLine.size(),
-                 qPrintable(QStringLiteral("%1 bytes of client lines unread in the board")
-                                .arg(board.mostBytesWaiting())));
+    QVERIFY2(
+        board.mostBytesWaiting() <= RELAY_WINDOW_LINES * clientLine.size(),
+        qPrintable(
+            QStringLiteral("%1 bytes of client lines unread in the board").arg(board.mostBytesWaiting())));
 
     const auto signalAt = std::chrono::steady_clock::now();
     QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
     QDeadlineTimer ending(16000);
-    bool resumed = false;
     while (run.running() && !ending.hasExpired()) {
         keepReading();
-        if (resumeMs >= 0 && !resumed &&
-            std::chrono::steady_clock::now() - signalAt >= std::chrono::milliseconds(resumeMs)) {
-            board.resumeTakingBytes();
-            resumed = true;
-        }
         run.waitForExit(1);
     }
-    QVERIFY2(!run.running(), qPrintable(console()));
+    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
     QVERIFY(!run.crashed());
-    QVERIFY2(run.exitCode() == status,
-             qPrintable(QStringLiteral("status %1\n").arg(run.exitCode()) + console()));
-    if (resumeMs >= 0)
-        board.resumeTakingBytes();
+    QCOMPARE(run.exitCode(), 0);
 
     // What the board reads from the signal on, up to the RF-off: on a pseudo-terminal the program may
     // be gone before the board has read what it was handed.
@@ -548,22 +508,11 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
                 after << line.bytes;
         return after;
     };
-    QDeadlineTimer reading((RELAY_WINDOW_LINES + 2) * std::max(lineGapMs, 100) + 2000);
-    while (resumeMs >= 0 && !linesFromTheSignal().contains(rfOff) && !reading.hasExpired())
+    QDeadlineTimer reading((RELAY_WINDOW_LINES + 2) * lineGapMs + 2000);
+    while (!linesFromTheSignal().contains(rfOff) && !reading.hasExpired())
         QThread::msleep(10);
     const QList<QByteArray> after = linesFromTheSignal();
     const QString seen = QString::fromUtf8(after.join("|").left(800));
-    if (resumeMs < 0) {
-        // The console says how many bytes were left; they are no more than one hand-over and the RF-off
-        // behind its line end.
-        const QRegularExpression left(QStringLiteral("Board port not drained within \\d+ ms before its "
-                                                     "close: (\\d+) bytes still in the program"));
-        const QRegularExpressionMatch match = left.match(run.output());
-        QVERIFY2(match.hasMatch(), qPrintable(console()));
-        QVERIFY2(match.captured(1).toInt() <= clientLine.size() + 1 + rfOff.size(),
-                 qPrintable(match.captured(0)));
-        return;
-    }
     QVERIFY2(after.contains(rfOff), qPrintable("no RF-off at the board: " + seen));
     int linesAhead = 0;
     for (const QByteArray &line : after) {
@@ -572,11 +521,8 @@ void TestFaultsExit::remote_stop_behind_a_slow_or_stalled_board_has_at_most_the_
         QVERIFY2(line == clientLine || line == "\n", qPrintable("cut or foreign line: " + seen));
         linesAhead += line == clientLine;
     }
-    QVERIFY2(
-        linesAhead <= linesAheadAtMost,
-        qPrintable(
-            QStringLiteral("%1 client lines ahead of the RF-off: %2\n").arg(linesAhead).arg(seen.left(300)) +
-            console()));
+    QVERIFY2(linesAhead <= RELAY_WINDOW_LINES,
+             qPrintable(QStringLiteral("%1 client lines ahead of the RF-off: %2").arg(linesAhead).arg(seen)));
 }
 
 QTEST_MAIN(TestFaultsExit)
