@@ -726,7 +726,9 @@ private slots:
         QDeadlineTimer stalled(2 * RELAY_ANSWER_BOUND_MS + RELAY_ANSWER_BOUND_MS / 2);
         while (!stalled.hasExpired())
             QCoreApplication::processEvents();
-        QCOMPARE(boardPort.bytesToWrite(), qint64(line.size()));
+        // At most the one hand-over (the system may have taken a part of it).
+        QVERIFY2(boardPort.bytesToWrite() > 0 && boardPort.bytesToWrite() <= line.size(),
+                 qPrintable(QString::number(boardPort.bytesToWrite())));
 
         // The board reads again and answers each line.
         QByteArray atBoard;
