@@ -61,7 +61,10 @@ bool waitUnlessStopRequested(int ms, const std::function<bool(int sliceMs)> &wai
         sliceTime.start();
         if (waitSlice(slice))
             return true;
-        if (sliceTime.elapsed() < slice / 2)
+        // Counted in nanoseconds: in milliseconds half of a 1 ms slice is 0, and a device that cannot
+        // wait (a full read buffer makes waitForReadyRead return at once) would be asked again and
+        // again until the time is up.
+        if (sliceTime.nsecsElapsed() < qint64(slice) * 1000000 / 2)
             return false;
     }
     return false;

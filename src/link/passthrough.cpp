@@ -129,12 +129,14 @@ QByteArray readRemoteLines(QIODevice &remote, qint64 maxBytes, PassThroughState 
 }
 
 // One chunk of the board's output to the remote side as it came, with its console line. Returns how
-// many line ends it holds: each answers a handed line.
+// many line ends it holds: each answers a handed line. Any byte ends the board's silence.
 int passBoardChunk(QIODevice &remote, const QByteArray &bytes, PassThroughState &state)
 {
     qDebug().noquote() << QStringLiteral("outputRX: ") +
                               state.toRemote().toUnicode(bytes.constData(), bytes.size()) + QLatin1Char('\n');
     remote.write(bytes);
+    if (!bytes.isEmpty())
+        state.quietSinceMs = state.clock.elapsed();
     return int(bytes.count(LINE_END));
 }
 
@@ -145,14 +147,16 @@ qint64 remoteBacklog(const QIODevice &remote)
     return remote.isOpen() ? remote.bytesToWrite() : 0;
 }
 
-// Handed lines answered by `answers` line ends from the board, oldest first; a line end with nothing
-// handed (a sweep's many lines, output nobody asked for) answers nothing.
+// Handed lines answered by `answers` line ends from the board (or one by its silence), oldest first; a
+// line end with nothing handed (a sweep's many lines, output nobody asked for) answers nothing. The
+// line that becomes the oldest has the board's silence counted from now.
 void takeAnswers(PassThroughState &state, int answers)
 {
     for (; answers > 0 && !state.handed.empty(); --answers) {
         state.handedBytes -= state.handed.front().bytes;
         state.handed.pop_front();
     }
+    state.quietSinceMs = state.clock.elapsed();
 }
 
 // Whether the board's output waits unread: in the port's buffer or in the system.
@@ -161,37 +165,42 @@ bool boardOutputWaiting(QSerialPort &port)
     return port.bytesAvailable() > 0 || inputWaitingInSystem(port);
 }
 
-// Handed lines whose bound is up count as answered, unless the board's output waits unread: then the
-// board has answered, and the lines are taken as its answers are read.
+// The oldest handed line counts as answered once the board has been silent for the bound since it
+// became the oldest, unless the board's output waits unread: then the board has answered, and the
+// lines are taken as its answers are read. One line per silence: the next one's silence starts now.
 void takeOverdue(QSerialPort &port, PassThroughState &state)
 {
-    if (state.handed.empty() || state.handed.front().dueMs > state.clock.elapsed() ||
+    if (state.handed.empty() || state.clock.elapsed() - state.quietSinceMs < RELAY_ANSWER_BOUND_MS ||
         boardOutputWaiting(port))
         return;
-    const qint64 now = state.clock.elapsed();
-    while (!state.handed.empty() && state.handed.front().dueMs <= now)
-        takeAnswers(state, 1);
+    takeAnswers(state, 1);
 }
 
-// The answer timer runs while lines are handed: for the oldest one's bound, or, while the board's
-// output waits unread, once more a bound later. It is started only when it is not running, so a busy
-// relay does not restart it for every line.
+// The answer timer runs while lines are handed: until the board's silence is up for the oldest one, or,
+// while the board's output waits unread, once more a bound later. It is started only when it is not
+// running, so a busy relay does not restart it for every line or byte; a timer that finds the silence
+// broken meanwhile is started again for the rest.
 void armAnswerTimer(PassThroughState &state)
 {
     if (state.handed.empty() || state.answerTimer.isActive())
         return;
-    const qint64 left = state.handed.front().dueMs - state.clock.elapsed();
+    const qint64 left = state.quietSinceMs + RELAY_ANSWER_BOUND_MS - state.clock.elapsed();
     state.answerTimer.start(int(left > 0 ? left : RELAY_ANSWER_BOUND_MS));
 }
 
 // Hands queued lines to the board port as the window allows, in one write: whole lines only, and a
-// line longer than the window's bytes when nothing else is in flight.
+// line longer than the window's bytes when nothing else is in flight. Only while the port's own write
+// buffer is empty: what the system has not taken yet is still the program's, and a board that takes no
+// bytes must not make it grow (at a stop all of it would go out ahead of the RF-off).
 void handQueuedLines(QSerialPort &port, PassThroughState &state)
 {
+    if (port.bytesToWrite() > 0)
+        return;
     int take = 0;
     int lines = int(state.handed.size());
     qint64 bytes = state.handedBytes;
-    const qint64 now = state.clock.elapsed();
+    if (lines == 0)
+        state.quietSinceMs = state.clock.elapsed();
     while (take < state.waitingLines.size() && lines < RELAY_WINDOW_LINES) {
         const int end = state.waitingLines.indexOf(LINE_END, take);
         if (end < 0)
@@ -199,7 +208,7 @@ void handQueuedLines(QSerialPort &port, PassThroughState &state)
         const qint64 size = end + 1 - take;
         if (lines > 0 && bytes + size > RELAY_WINDOW_BYTES)
             break;
-        state.handed.push_back({size, now + RELAY_ANSWER_BOUND_MS});
+        state.handed.push_back({size});
         bytes += size;
         ++lines;
         take = end + 1;
@@ -338,13 +347,21 @@ void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state)
         state.boardWritesQueued = false;
 }
 
-void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state)
+void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state, RemoteSessionEnd end)
 {
     // Its unfinished line is nobody's command: sent, or ended by a line end of ours, it would run a
     // command cut short (a power of "-1" for "-15"), and the next remote's text would complete it.
     if (!state.heldLine.isEmpty())
         qDebug().noquote() << QStringLiteral("Remote side gone: its unfinished line was not passed on: ") +
                                   QString::fromUtf8(state.heldLine);
+    // A newer remote is served: the earlier one's lines that never started are not passed on, so the
+    // newer one waits behind no more than the window.
+    if (end == RemoteSessionEnd::replaced && !state.waitingLines.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("Remote side replaced by a newer one: %1 bytes of its whole "
+                                             "lines that had not started were dropped.")
+                                  .arg(state.waitingLines.size());
+        state.waitingLines.clear();
+    }
     // Its whole lines already queued or handed to the board port go out as they are: dropping the
     // port's (or the driver's) output could cut a line whose start the board already has, which is
     // exactly such a half command, and would take with it what the program itself writes behind them

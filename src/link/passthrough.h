@@ -33,11 +33,15 @@ constexpr int RELAY_BOARD_CHUNKS_PER_PASS = 64;
 // RF-off goes out behind no more than this (a longer line, up to RELAY_HOLD_BYTES, goes alone).
 constexpr int RELAY_WINDOW_LINES = 8;
 constexpr qint64 RELAY_WINDOW_BYTES = 512;
-// A handed line counts as answered when a line comes back from the board, or this long after it was
-// handed without one: the link's bound for a reply's first byte. Our choice: a single-shot timer of
-// the relay (PassThroughState::answerTimer) wakes it for the oldest line's bound; while the board's
-// output waits unread (its remote does not take it), the board has answered and nothing counts as
-// answered by time, so a remote that reads nothing gets no more lines through.
+// A handed line counts as answered when a line comes back from the board, or, the oldest one only,
+// when the board has been silent (no byte at all) this long since that line became the oldest: the
+// link's bound for a reply's first byte. Age alone answers nothing: a slow board's lines wait in it
+// behind each other, and each of its replies restarts the silence. So a board that answers within the
+// bound never has more than the window ahead of a stop's RF-off, and one that answers nothing still
+// gets one line per bound (our choice: the slowest rate that does not stall the remote for good). A
+// single-shot timer of the relay (PassThroughState::answerTimer) wakes it when the silence is up;
+// while the board's output waits unread (its remote does not take it), the board has answered and
+// nothing counts as answered by silence, so a remote that reads nothing gets no more lines through.
 constexpr int RELAY_ANSWER_BOUND_MS = SG_FIRST_BYTE_WAIT_MS;
 
 // What the remote pass-through keeps between calls: a UTF-8 decoder per direction for the console
@@ -70,17 +74,19 @@ public:
     // from the remote while it is (nearly) full, so the remote's own buffer and the kernel's
     // flow control push back on the sender.
     QByteArray waitingLines;
-    // Lines handed to the board port and not answered yet, oldest first: each one's size and the time
-    // (on `clock`) from which it counts as answered without a reply.
+    // Lines handed to the board port and not answered yet, oldest first: each one's size.
     struct HandedLine
     {
         qint64 bytes;
-        qint64 dueMs;
     };
     std::deque<HandedLine> handed;
     qint64 handedBytes = 0;
     QElapsedTimer clock;
-    // Fires when the oldest handed line's bound is up; the owner connects it to serial_RCM_Resume.
+    // The time (on `clock`) from which the board's silence counts for the oldest handed line: its last
+    // byte read, or the moment that line became the oldest, whichever came later.
+    qint64 quietSinceMs = 0;
+    // Fires when the board's silence is up for the oldest handed line; the owner connects it to
+    // serial_RCM_Resume.
     QTimer answerTimer;
 
 private:
@@ -92,14 +98,17 @@ private:
 // each line's bytes unchanged up to and including its line end ("\n" only, as the board's; a "\r" is
 // part of the line), and holds the unfinished rest (see PassThroughState::heldLine); a line longer than
 // RELAY_HOLD_BYTES is discarded whole, however it was read. Hands queued lines to the board port as the
-// window allows (RELAY_WINDOW_LINES, RELAY_WINDOW_BYTES); reopens the board port (and searches for it)
+// window allows (RELAY_WINDOW_LINES, RELAY_WINDOW_BYTES), and only while the port's own write buffer is
+// empty: a line counts as handed over once the system took what was handed before it, so a board that
+// takes no bytes holds at most one hand-over in the program; reopens the board port (and searches for it)
 // first when it reports an error. Reads nothing while the queue has less than RELAY_WINDOW_BYTES of
 // room below RELAY_HOLD_BYTES, and at most what tops it up to that. From a stop request on (programEnding) it
 // reads and hands over nothing.
 void serial_RCM_Transmit(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
 
-// The relay goes on after room came in the window (answers, the answer timer): handed lines whose
-// bound is up count as answered, queued lines go out as the window allows, and what input_UART still
+// The relay goes on after room came in the window (answers, the answer timer, the board port's buffer
+// emptied): the oldest handed line counts as answered when the board's silence is up for it, queued
+// lines go out as the window and the port's buffer allow, and what input_UART still
 // holds is read into the queue as it has room. Reads nothing from input_UART when it holds nothing, so
 // a call with nothing to do logs nothing. Nothing from a stop request on.
 void serial_RCM_Resume(QIODevice &input_UART, QSerialPort &output_UART, PassThroughState &state);
@@ -121,14 +130,25 @@ void serial_RCM_Receive(QIODevice &input_UART, QSerialPort &output_UART, PassThr
                         BoardOutput output = BoardOutput::buffered);
 
 // To be called from the board port's bytesWritten, after passing on what waited for room: once the port
-// has nothing left to write, its write side falls idle, and the next remote text may go out at once.
+// has nothing left to write, its write side falls idle, and the next remote text may go out at once
+// (the owner then goes on with serial_RCM_Resume: queued lines wait for the port's buffer to empty).
 void boardPortWritten(const QSerialPort &output_UART, PassThroughState &state);
 
+// Why a remote session ends.
+enum class RemoteSessionEnd {
+    // The remote side went away: its whole lines the relay queued still go out.
+    gone,
+    // A newer remote is served: the earlier one's text is no longer passed on, so its queued whole
+    // lines (which never started) are dropped, with a console line saying how many bytes.
+    replaced,
+};
+
 // The remote side went away (or another took its place): its unfinished line is discarded, never
-// sent, with a console line; its whole lines the relay queued or the board port still holds go out as
-// they are (with a console line saying how many bytes), none cut. Nothing is added to the board's
-// line. Starts a new session in `state`.
-void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state);
+// sent, with a console line; its whole lines the board port still holds go out as they are, and so do
+// those the relay queued unless a newer remote took its place (with a console line saying how many
+// bytes still go), none cut. Nothing is added to the board's line. Starts a new session in `state`.
+void endRemoteSession(const QSerialPort &output_UART, PassThroughState &state,
+                      RemoteSessionEnd end = RemoteSessionEnd::gone);
 
 // A stop request: the relay's queue (whole lines that never started) is dropped, with a console line,
 // and nothing more is handed over; what is in flight (whole lines, or the rest of one the board

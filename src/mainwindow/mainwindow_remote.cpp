@@ -342,9 +342,10 @@ void MainWindow::TCP_newConnection()
     client->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QTcpSocket *previous = tcpSocket;
     tcpSocket = client;
-    // The served client changes: the previous one's unfinished line is dropped, so the new one's text
-    // starts a line of its own; whole lines it sent and the board port took go out as they are.
-    endRemoteSession(SG_port, remote_relay);
+    // The served client changes: the previous one's unfinished line and its queued lines are dropped, so
+    // the new one's text starts a line of its own and waits behind no more than the window; whole lines
+    // it sent and the board port took go out as they are.
+    endRemoteSession(SG_port, remote_relay, RemoteSessionEnd::replaced);
 
     if (client->state() == QAbstractSocket::ConnectedState) {
         const QString address = client->peerAddress().toString();
@@ -467,11 +468,13 @@ void MainWindow::TCP_RCM_Return()
 }
 
 // The board port's write report: its write side may fall idle, so the next lines may be written to
-// it at once (see boardPortWritten). The relay goes on from the board's answers and its answer timer,
-// not from here: the window, not the port's buffer, bounds what is handed over.
+// it at once (see boardPortWritten). Queued lines wait for the port's buffer to empty, so the relay goes
+// on from here once it has; otherwise from the board's answers and its answer timer.
 void MainWindow::relay_board_drained()
 {
     boardPortWritten(SG_port, remote_relay);
+    if (SG_port.bytesToWrite() == 0)
+        relay_resume();
 }
 
 // The answer timer: handed lines whose bound is up count as answered, and the served remote's queued

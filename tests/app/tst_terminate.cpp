@@ -215,24 +215,39 @@ void TerminateTest::slicedWait_endsAsItsStopSays_data()
 {
     QTest::addColumn<int>("teardownBoundMs"); // -1: no teardown runs
     QTest::addColumn<int>("cut");             // StopCut
+    QTest::addColumn<int>("waitMs");          // the whole wait
     QTest::addColumn<int>("comesInSlice");    // the slice in which the awaited event comes; 0: never
+    QTest::addColumn<bool>("sayNoAtOnce");    // a slice without the event returns at once
     QTest::addColumn<bool>("came");
     QTest::addColumn<int>("slices"); // slices waited
     const int anyStop = int(StopCut::anyStop), beforeTeardown = int(StopCut::stopBeforeTeardown);
-    QTest::newRow("no stop: waits slice by slice until it comes") << -1 << anyStop << 3 << true << 3;
-    QTest::newRow("no stop: never comes, waits the whole time") << -1 << anyStop << 0 << false << 5;
-    QTest::newRow("teardown with time left: still waits") << 60000 << anyStop << 2 << true << 2;
-    QTest::newRow("teardown past its bound: a reply wait ends at once") << 0 << anyStop << 1 << false << 0;
+    const int wait = 5 * STOP_CHECK_SLICE_MS;
+    QTest::newRow("no stop: waits slice by slice until it comes")
+        << -1 << anyStop << wait << 3 << false << true << 3;
+    QTest::newRow("no stop: never comes, waits the whole time")
+        << -1 << anyStop << wait << 0 << false << false << 5;
+    QTest::newRow("teardown with time left: still waits")
+        << 60000 << anyStop << wait << 2 << false << true << 2;
+    QTest::newRow("teardown past its bound: a reply wait ends at once")
+        << 0 << anyStop << wait << 1 << false << false << 0;
     // The teardown's RF-off must still leave the port: a write wait is cut only before the teardown.
     QTest::newRow("teardown past its bound: a write wait still waits")
-        << 0 << beforeTeardown << 2 << true << 2;
+        << 0 << beforeTeardown << wait << 2 << false << true << 2;
+    // A device that cannot wait (a full read buffer makes waitForReadyRead return at once) ends the
+    // wait after one slice instead of being asked again until the time is up; a 1 ms wait too.
+    QTest::newRow("a slice that says no at once: one slice")
+        << -1 << anyStop << wait << 0 << true << false << 1;
+    QTest::newRow("a 1 ms wait whose slice says no at once: one slice")
+        << -1 << anyStop << 1 << 0 << true << false << 1;
 }
 
 void TerminateTest::slicedWait_endsAsItsStopSays()
 {
     QFETCH(int, teardownBoundMs);
     QFETCH(int, cut);
+    QFETCH(int, waitMs);
     QFETCH(int, comesInSlice);
+    QFETCH(bool, sayNoAtOnce);
     QFETCH(bool, came);
     QFETCH(int, slices);
     std::optional<TeardownScope> teardown;
@@ -243,10 +258,11 @@ void TerminateTest::slicedWait_endsAsItsStopSays()
         sliceLengths << slice_ms;
         if (sliceLengths.size() == comesInSlice)
             return true;
-        QThread::msleep(static_cast<unsigned long>(slice_ms));
+        if (!sayNoAtOnce)
+            QThread::msleep(static_cast<unsigned long>(slice_ms));
         return false;
     };
-    QCOMPARE(waitUnlessStopRequested(5 * STOP_CHECK_SLICE_MS, waitSlice, StopCut(cut)), came);
+    QCOMPARE(waitUnlessStopRequested(waitMs, waitSlice, StopCut(cut)), came);
     QCOMPARE(sliceLengths.size(), slices);
     for (int length : sliceLengths)
         QVERIFY(length > 0 && length <= STOP_CHECK_SLICE_MS);

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +93,9 @@ void PacedBoard::run()
     while (!stopping) {
         const auto now = std::chrono::steady_clock::now();
         const bool mayRead = toProgram.size() <= pacedBoardRepliesHeldMax && now >= nextRead;
+        int waiting = 0;
+        if (::ioctl(master, FIONREAD, &waiting) == 0 && waiting > mostWaiting)
+            mostWaiting = waiting;
         pollfd fds[2] = {{master, short((mayRead ? POLLIN : 0) | (toProgram.isEmpty() ? 0 : POLLOUT)), 0},
                          {upstream, POLLIN, 0}};
         ::poll(fds, 2, 1);
@@ -123,7 +127,7 @@ void PacedBoard::run()
                     ::usleep(200);
             }
             line.clear();
-            nextRead = std::chrono::steady_clock::now() + std::chrono::milliseconds(lineGapMs);
+            nextRead = std::chrono::steady_clock::now() + std::chrono::milliseconds(int(lineGapMs));
             break;
         }
     }

@@ -100,6 +100,11 @@ public:
         QByteArray bytes; // as read, line end included
     };
     QList<Line> lines() const;
+    // The most bytes that waited unread in the terminal at any time: what the program handed over and
+    // the board has not read yet.
+    int mostBytesWaiting() const { return mostWaiting; }
+    // From now on it reads at most one line per this.
+    void setLineGap(int ms) { lineGapMs = ms; }
 
 private:
     void run();
@@ -107,10 +112,11 @@ private:
     int slave = -1;
     int upstream = -1;
     QString slaveName;
-    const int lineGapMs;
+    std::atomic<int> lineGapMs;
     mutable QMutex mutex;
     QList<Line> received;
     std::atomic<bool> stopping{false};
+    std::atomic<int> mostWaiting{0};
     std::thread worker;
 };
 

@@ -37,6 +37,8 @@ private slots:
     void remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_no_line();
     void a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop_data();
     void a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop();
+    void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off_data();
+    void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -596,6 +598,92 @@ void TestFaultsExit::a_console_that_takes_nothing_holds_up_neither_the_readings_
     QCOMPARE(run.exitCode(), 0);
     for (const QString &lock : locks)
         QVERIFY2(!QFileInfo::exists(lock), qPrintable("lock file left: " + lock));
+}
+
+// A client pipelines 200 lines while reading the replies, and the board is slow: it reads a line per
+// 300 or 900 ms, each answered at once, within the link's reply bound. The board never holds more than
+// the window unanswered, and at a stop no more than the window is ahead of the RF-off in it.
+void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off_data()
+{
+    QTest::addColumn<int>("mode");      // configured remote command mode: 1 USB, 2 TCP
+    QTest::addColumn<int>("lineGapMs"); // the board reads at most one line per this
+    QTest::newRow("TCP, board at 300 ms per reply") << 2 << 300;
+    QTest::newRow("TCP, board at 900 ms per reply") << 2 << 900;
+    QTest::newRow("USB, board at 300 ms per reply") << 1 << 300;
+}
+
+void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off()
+{
+    QFETCH(int, mode);
+    QFETCH(int, lineGapMs);
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    PacedBoard board(sim.linkPath(), 0);
+    QVERIFY(board.isOpen());
+    if (mode == 2) {
+        const QString taken = tcpPortTaken();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken));
+    }
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.path(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    board.setLineGap(lineGapMs); // the start-up at full speed
+
+    const QByteArray clientLine = "$PWRDS,1,3\n";
+    const QByteArray rfOff = "$ECS,1,0\n";
+    const int before = board.lines().size();
+    const auto keepReading = [&] {
+        remote->received();
+        run.output(); // collected, so the console pipe never stalls the program
+    };
+    remote->send(clientLine.repeated(200));
+    QDeadlineTimer sending(6000);
+    while (!sending.hasExpired())
+        keepReading();
+    QVERIFY2(
+        board.mostBytesWaiting() <= RELAY_WINDOW_LINES * clientLine.size(),
+        qPrintable(
+            QStringLiteral("%1 bytes of client lines unread in the board").arg(board.mostBytesWaiting())));
+
+    const auto signalAt = std::chrono::steady_clock::now();
+    QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+    QDeadlineTimer ending(16000);
+    while (run.running() && !ending.hasExpired()) {
+        keepReading();
+        run.waitForExit(1);
+    }
+    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
+    QVERIFY(!run.crashed());
+    QCOMPARE(run.exitCode(), 0);
+
+    // What the board reads from the signal on, up to the RF-off: on a pseudo-terminal the program may
+    // be gone before the board has read what it was handed.
+    const auto linesFromTheSignal = [&] {
+        QList<QByteArray> after;
+        for (const PacedBoard::Line &line : board.lines().mid(before))
+            if (line.readAt >= signalAt)
+                after << line.bytes;
+        return after;
+    };
+    QDeadlineTimer reading((RELAY_WINDOW_LINES + 2) * lineGapMs + 2000);
+    while (!linesFromTheSignal().contains(rfOff) && !reading.hasExpired())
+        QThread::msleep(10);
+    const QList<QByteArray> after = linesFromTheSignal();
+    const QString seen = QString::fromUtf8(after.join("|").left(800));
+    QVERIFY2(after.contains(rfOff), qPrintable("no RF-off at the board: " + seen));
+    int linesAhead = 0;
+    for (const QByteArray &line : after) {
+        if (line == rfOff)
+            break;
+        QVERIFY2(line == clientLine || line == "\n", qPrintable("cut or foreign line: " + seen));
+        linesAhead += line == clientLine;
+    }
+    QVERIFY2(linesAhead <= RELAY_WINDOW_LINES,
+             qPrintable(QStringLiteral("%1 client lines ahead of the RF-off: %2").arg(linesAhead).arg(seen)));
 }
 
 QTEST_MAIN(TestFaultsExit)

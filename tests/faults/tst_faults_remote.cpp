@@ -6,6 +6,7 @@
 // of clients, also at a low descriptor limit, is capped without a busy loop.
 
 #include "faultsupport.h"
+#include "passthrough.h"
 #include "programrun.h"
 #include "pseudoterminal.h"
 #include "remoteside.h"
@@ -115,6 +116,7 @@ private slots:
     void remote_flooding_without_reading_is_held_bounded_and_dropped_when_it_goes();
     void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving_data();
     void tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving();
+    void newer_tcp_client_waits_behind_no_more_than_the_window_of_the_earlier_ones_lines();
 };
 
 void TestFaultsRemote::initTestCase()
@@ -373,6 +375,64 @@ void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_ser
     const QByteArray reply = askThrough(next, "$IDN,1\n", 20000);
     QVERIFY2(reply.startsWith("$IDN,1,") && reply.endsWith("\r\n"),
              qPrintable(reply + "\n" + run.output().right(2000)));
+    QVERIFY(run.running());
+}
+
+// A takeover with a backlog: client A sends 500 lines at once and reads nothing, the board answers one
+// line per 100 ms; client B connects and asks for the version. Once B is served, A's lines that had
+// not started are no longer passed on: the board reads at most the window's lines of A before B's
+// request, none after it, and B gets its reply.
+void TestFaultsRemote::newer_tcp_client_waits_behind_no_more_than_the_window_of_the_earlier_ones_lines()
+{
+    SimulatorProcess sim;
+    QVERIFY(sim.start());
+    PacedBoard board(sim.linkPath(), 100);
+    QVERIFY(board.isOpen());
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.path(), "remote_command_mode = 2\n"));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput("TCP remote command mode ENABLED", startupTimeoutMs),
+             qPrintable("no TCP server (is port 9001 taken?):\n" + run.output().right(2000)));
+    const QString accepted = QStringLiteral("New connection established");
+
+    TcpRemote a;
+    QVERIFY(a.connectTo());
+    a.stopReading();
+    const QByteArray aLine = "$PWRDS,1,3\n";
+    a.send(aLine.repeated(500));
+    QTRY_VERIFY_WITH_TIMEOUT(board.lines().size() > 0 && board.lines().last().bytes == aLine, 10000);
+    QTest::qWait(500);
+
+    const int acceptedBefore = run.outputCount(accepted);
+    TcpRemote b;
+    QVERIFY(b.connectTo());
+    QTRY_VERIFY_WITH_TIMEOUT(run.outputCount(accepted) > acceptedBefore, 5000);
+    const auto servedAt = std::chrono::steady_clock::now();
+    const QByteArray version = "$VER,1\n";
+    b.send(version);
+    QByteArray atB;
+    QDeadlineTimer answer(10000);
+    while (!atB.contains("$VER,1,") && !answer.hasExpired())
+        atB += b.received();
+    QVERIFY2(
+        atB.contains("$VER,1,"),
+        qPrintable(QStringLiteral("no version reply; %1 lines of A read since\n").arg(board.lines().size()) +
+                   run.output().right(2000)));
+    QTest::qWait(500);
+
+    int aLinesBefore = 0, aLinesAfter = 0;
+    bool versionSeen = false;
+    for (const PacedBoard::Line &line : board.lines()) {
+        if (line.readAt < servedAt)
+            continue;
+        versionSeen = versionSeen || line.bytes == version;
+        if (line.bytes == aLine)
+            ++(versionSeen ? aLinesAfter : aLinesBefore);
+    }
+    QVERIFY(versionSeen);
+    QVERIFY2(aLinesBefore <= RELAY_WINDOW_LINES, qPrintable(QString::number(aLinesBefore)));
+    QCOMPARE(aLinesAfter, 0);
+    QVERIFY(run.output().contains("Remote side replaced by a newer one:"));
     QVERIFY(run.running());
 }
 

@@ -133,7 +133,11 @@ void connectRelay(QTcpSocket &remote, QSerialPort &board, QObject &context, Pass
         serial_RCM_Receive(remote, board, state, BoardOutput::waiting);
         remote.flush();
     });
-    QObject::connect(&board, &QIODevice::bytesWritten, &context, [&] { boardPortWritten(board, state); });
+    QObject::connect(&board, &QIODevice::bytesWritten, &context, [&] {
+        boardPortWritten(board, state);
+        if (board.bytesToWrite() == 0)
+            serial_RCM_Resume(remote, board, state);
+    });
     QObject::connect(&state.answerTimer, &QTimer::timeout, &context,
                      [&] { serial_RCM_Resume(remote, board, state); });
     QObject::connect(&remote, &QIODevice::bytesWritten, &context, [&] {
@@ -628,11 +632,114 @@ private slots:
         board.write("$L,1,OK\r\n");
         atBoard += board.readFor(300);
         QCOMPARE(atBoard.count('\n'), windowLines + 1);
-        // Nothing more answered: the window moves on as the bound of each line in flight is up (a
-        // bound after it was handed).
+        // Nothing more answered: once the board has been silent for the bound, the oldest line counts
+        // as answered, one line per silence.
         atBoard += board.readFor(RELAY_ANSWER_BOUND_MS);
-        QCOMPARE(atBoard.count('\n'), 2 * windowLines + 1);
-        QVERIFY(atBoard == line.repeated(2 * windowLines + 1));
+        QCOMPARE(atBoard.count('\n'), windowLines + 2);
+        QVERIFY(atBoard == line.repeated(windowLines + 2));
+    }
+
+    // A board that answers its lines one after the other, each within the reply bound but the window's
+    // last one long after it was handed: its replies keep the silence from ever reaching the bound, so
+    // no line counts as answered by age, and the board never holds more than the window unanswered.
+    void windowHoldsWhateverTheBoardsReplyTime_data()
+    {
+        QTest::addColumn<int>("replyMs");
+        QTest::newRow("300 ms per reply") << 300;
+        QTest::newRow("900 ms per reply") << 900;
+    }
+
+    void windowHoldsWhateverTheBoardsReplyTime()
+    {
+        QFETCH(int, replyMs);
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        auto &socket = static_cast<QTcpSocket &>(remote.device());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        QObject context;
+        PassThroughState state;
+        connectRelay(socket, boardPort, context, state);
+
+        const QByteArray line = "$PWRDS,1,3\n";
+        remote.send(line.repeated(60));
+        std::atomic<int> got{0}, answered{0}, mostUnanswered{0};
+        std::atomic<bool> done{false};
+        std::thread boardSide([&] {
+            QByteArray text;
+            QDeadlineTimer nextReply(replyMs);
+            while (!done) {
+                text += board.readAvailable(1);
+                got = int(text.count('\n'));
+                mostUnanswered = std::max(int(mostUnanswered), got - answered);
+                if (answered < got && nextReply.hasExpired()) {
+                    board.write("$PWRDS,1,OK\r\n");
+                    ++answered;
+                    nextReply.setRemainingTime(replyMs);
+                } else if (answered == got) {
+                    nextReply.setRemainingTime(replyMs); // idle: the next line takes its own time
+                }
+            }
+        });
+        QDeadlineTimer watching(3 * RELAY_ANSWER_BOUND_MS + replyMs);
+        while (!watching.hasExpired()) {
+            QCoreApplication::processEvents();
+            remote.takeReceived();
+        }
+        done = true;
+        boardSide.join();
+        QVERIFY2(answered >= 3, qPrintable(QString::number(answered)));
+        QVERIFY2(mostUnanswered <= RELAY_WINDOW_LINES,
+                 qPrintable(QStringLiteral("%1 lines unanswered in the board").arg(int(mostUnanswered))));
+    }
+
+    // A board that takes no bytes (the system's queue towards it is full): the relay hands the port
+    // nothing more while the port's own buffer holds what it handed, so the program's buffer does not
+    // grow by a line per reply bound; once the board reads again, every line goes out, whole and in
+    // order.
+    void boardThatTakesNoBytesLeavesOneHandOverInTheProgram()
+    {
+        TcpRemote remote;
+        QVERIFY(remote.ready());
+        auto &socket = static_cast<QTcpSocket &>(remote.device());
+        PseudoTerminal board;
+        QSerialPort boardPort;
+        serial_Setup(boardPort, board.slavePath());
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
+        // The system's queue towards the board filled with NUL bytes, which the board side drops.
+        const int filler =
+            ::open(QFile::encodeName(board.slavePath()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(filler >= 0);
+        const QByteArray nuls(1024, '\0');
+        while (::write(filler, nuls.constData(), size_t(nuls.size())) > 0) {
+        }
+        ::close(filler);
+        QObject context;
+        PassThroughState state;
+        connectRelay(socket, boardPort, context, state);
+
+        // Lines longer than the window's bytes, so each hand-over is one line.
+        const QByteArray line = "$L," + QByteArray(int(RELAY_WINDOW_BYTES) + 96, '7') + "\n";
+        remote.send(line.repeated(8));
+        QDeadlineTimer stalled(2 * RELAY_ANSWER_BOUND_MS + RELAY_ANSWER_BOUND_MS / 2);
+        while (!stalled.hasExpired())
+            QCoreApplication::processEvents();
+        // At most the one hand-over (the system may have taken a part of it).
+        QVERIFY2(boardPort.bytesToWrite() > 0 && boardPort.bytesToWrite() <= line.size(),
+                 qPrintable(QString::number(boardPort.bytesToWrite())));
+
+        // The board reads again and answers each line.
+        QByteArray atBoard;
+        QDeadlineTimer reading(10 * RELAY_ANSWER_BOUND_MS);
+        while (atBoard.size() < line.size() * 8 && !reading.hasExpired()) {
+            const QByteArray bytes = board.readFor(20).replace('\0', QByteArray());
+            for (int n = int(bytes.count('\n')); n > 0; --n)
+                board.write("$L,1,OK\r\n");
+            atBoard += bytes;
+        }
+        QVERIFY(atBoard == line.repeated(8));
     }
 
     // A stop: the relay's queue is dropped, the RF-off goes behind what is in flight, and the drain
