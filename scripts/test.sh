@@ -12,11 +12,12 @@ source "$top/scripts/deps.sh"
 
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
-# Serial lock files ("LCK..") in the folders where QSerialPort may put them (the list in
-# src/link/trackedport.cpp); a folder that does not exist holds none.
+# Serial lock files ("LCK..") in the folders where QSerialPort may put them (src/link/lock_directories.def,
+# which the port code includes too); a folder that does not exist holds none.
+mapfile -t lock_folders < <(grep -o '^"[^"]*"' "$top/src/link/lock_directories.def" | tr -d '"')
 serial_locks() {
     local folder
-    for folder in /var/lock /etc/locks /var/spool/locks /var/spool/uucp /tmp /var/tmp /var/lock/lockdev /run/lock; do
+    for folder in "${lock_folders[@]}"; do
         [ -d "$folder" ] && find "$(readlink -f "$folder")" -maxdepth 1 -name 'LCK..*' 2>/dev/null
     done | sort -u || true
 }

@@ -141,8 +141,9 @@ namespace {
 // can use; the file's first line is the process id. Qt treats the lock of a process that is gone as
 // stale, but other serial programs (or a process id used again) need not, so a process that ends
 // without closing the port removes it itself.
-const char *const lock_directories[] = {"/var/lock", "/etc/locks", "/var/spool/locks",  "/var/spool/uucp",
-                                        "/tmp",      "/var/tmp",   "/var/lock/lockdev", "/run/lock"};
+const char *const lock_directories[] = {
+#include "lock_directories.def"
+};
 
 QString lockFileName(const QString &portName)
 {
