@@ -33,15 +33,12 @@ constexpr int RELAY_BOARD_CHUNKS_PER_PASS = 64;
 // RF-off goes out behind no more than this (a longer line, up to RELAY_HOLD_BYTES, goes alone).
 constexpr int RELAY_WINDOW_LINES = 8;
 constexpr qint64 RELAY_WINDOW_BYTES = 512;
-// A handed line counts as answered when a line comes back from the board, or, the oldest one only,
-// when the board has been silent (no byte at all) this long since that line became the oldest: the
-// link's bound for a reply's first byte. Age alone answers nothing: a slow board's lines wait in it
-// behind each other, and each of its replies restarts the silence. So a board that answers within the
-// bound never has more than the window ahead of a stop's RF-off, and one that answers nothing still
-// gets one line per bound (our choice: the slowest rate that does not stall the remote for good). A
-// single-shot timer of the relay (PassThroughState::answerTimer) wakes it when the silence is up;
-// while the board's output waits unread (its remote does not take it), the board has answered and
-// nothing counts as answered by silence, so a remote that reads nothing gets no more lines through.
+// A handed line counts as answered when a line comes back from the board or, the oldest only, when the
+// board has sent no byte for this long since that line became the oldest (the link's first-byte
+// bound); age alone answers nothing. So a board that answers within the bound never has more than the
+// window ahead of a stop's RF-off, and one that answers nothing still gets one line per bound (the
+// slowest rate that does not stall the remote for good). PassThroughState::answerTimer wakes the relay
+// when the silence is up; while the board's output waits unread, nothing is answered by silence.
 constexpr int RELAY_ANSWER_BOUND_MS = SG_FIRST_BYTE_WAIT_MS;
 
 // What the remote pass-through keeps between calls: a UTF-8 decoder per direction for the console
