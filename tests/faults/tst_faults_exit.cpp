@@ -39,6 +39,8 @@ private slots:
     void a_console_that_takes_nothing_holds_up_neither_the_readings_nor_the_stop();
     void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off_data();
     void remote_stop_behind_a_slow_board_has_at_most_the_window_ahead_of_rf_off();
+    void remote_stop_behind_a_board_that_takes_no_bytes_has_at_most_the_window_ahead_of_rf_off_data();
+    void remote_stop_behind_a_board_that_takes_no_bytes_has_at_most_the_window_ahead_of_rf_off();
 };
 
 void TestFaultsExit::program_end_switches_rf_off_data()
@@ -682,6 +684,122 @@ void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahea
         QVERIFY2(line == clientLine || line == "\n", qPrintable("cut or foreign line: " + seen));
         linesAhead += line == clientLine;
     }
+    QVERIFY2(linesAhead <= RELAY_WINDOW_LINES,
+             qPrintable(QStringLiteral("%1 client lines ahead of the RF-off: %2").arg(linesAhead).arg(seen)));
+}
+
+// A client floods while the board takes no bytes (sgsim holds the line's output, so what the program
+// writes stays in its own buffer) for 5 s, then SIGTERM. The relay hands the board port nothing more
+// while its buffer holds bytes, so at most the window is ahead of the RF-off. The board takes bytes
+// again 1 s after the signal: it gets at most the window's client lines, then the RF-off whole, and
+// the stop's status. It never does: RF off never left the program, so status 3, the console names the
+// bytes left, and the program ends within its bound.
+void TestFaultsExit::
+    remote_stop_behind_a_board_that_takes_no_bytes_has_at_most_the_window_ahead_of_rf_off_data()
+{
+    QTest::addColumn<int>("mode"); // configured remote command mode: 1 USB, 2 TCP
+    QTest::addColumn<int>(
+        "takesBytesAtMs"); // the board takes bytes again this long after the signal (-1: never)
+    QTest::addColumn<int>("status");
+    for (const auto &kind : {qMakePair(2, QStringLiteral("TCP")), qMakePair(1, QStringLiteral("USB"))}) {
+        QTest::newRow(qPrintable(kind.second + ", board takes bytes again 1 s after the signal: status 0"))
+            << kind.first << 1000 << 0;
+        QTest::newRow(qPrintable(kind.second + ", board never takes bytes again: status 3, bytes left named"))
+            << kind.first << -1 << RF_OFF_NOT_WRITTEN_EXIT_STATUS;
+    }
+}
+
+void TestFaultsExit::remote_stop_behind_a_board_that_takes_no_bytes_has_at_most_the_window_ahead_of_rf_off()
+{
+    QFETCH(int, mode);
+    QFETCH(int, takesBytesAtMs);
+    QFETCH(int, status);
+    SimulatorProcess board;
+    QVERIFY(board.start());
+    if (mode == 2) {
+        const QString taken = tcpPortTaken();
+        QVERIFY2(taken.isEmpty(), qPrintable(taken));
+    }
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    ProgramRun run;
+    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
+    QVERIFY(run.start());
+    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
+    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+
+    // The replies are taken too; a short pause between pushes leaves the CPU to the program and sgsim.
+    const QByteArray clientLine = "$PWRDS,1,3\n";
+    const QByteArray rfOff = "$ECS,1,0\n";
+    const auto flood = [&] {
+        remote->pushWithoutReading(clientLine.repeated(64));
+        remote->received();
+        run.output(); // collected, so the console pipe never stalls the program
+        QThread::msleep(5);
+    };
+    const auto clientLinesReceived = [&] { return board.requestLines().count(clientLine); };
+    QDeadlineTimer flooding(10000);
+    while (clientLinesReceived() < 50 && !flooding.hasExpired())
+        flood();
+    QVERIFY2(clientLinesReceived() >= 50, "the flood did not reach the board");
+    QVERIFY(board.command("stall"));
+    QDeadlineTimer stalled(5000);
+    while (!stalled.hasExpired())
+        flood();
+
+    // Whatever the board logs from here on reached it after the signal.
+    const int before = board.requestLines().size();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    QVERIFY(::kill(pid_t(run.qprocess().processId()), SIGTERM) == 0);
+    bool takesBytes = false;
+    QDeadlineTimer ending(16000);
+    while (run.running() && !ending.hasExpired()) {
+        flood();
+        if (takesBytesAtMs >= 0 && !takesBytes && sinceSignal.elapsed() >= takesBytesAtMs)
+            takesBytes = board.command("stall 0");
+        run.waitForExit(1);
+    }
+    const qint64 endedAfterMs = sinceSignal.elapsed();
+    QVERIFY2(!run.running(), qPrintable(run.output().right(3000)));
+    QVERIFY(!run.crashed());
+    const QString console = run.output();
+    QVERIFY2(run.exitCode() == status,
+             qPrintable(QStringLiteral("status %1\n").arg(run.exitCode()) + console.right(3000)));
+    QVERIFY2(endedAfterMs < STOP_END_BOUND_MS,
+             qPrintable(QStringLiteral("ended %1 ms after the signal").arg(endedAfterMs)));
+
+    if (takesBytesAtMs < 0) {
+        // What was left: the RF-off behind its line end and at most the window's client lines.
+        static const QRegularExpression notDrained(QStringLiteral(
+            "Board port not drained within \\d+ ms before its close: (\\d+) bytes still in the program, "
+            "\\d+ in the system\\."));
+        const QRegularExpressionMatch match = notDrained.match(console);
+        QVERIFY2(match.hasMatch(), qPrintable(console.right(3000)));
+        const int left = match.captured(1).toInt();
+        qInfo("ended %lld ms after the signal: %s", endedAfterMs, qPrintable(match.captured(0)));
+        const int rfOffBehindLineEnd = 1 + rfOff.size();
+        QVERIFY2(left >= rfOffBehindLineEnd &&
+                     left <= RELAY_WINDOW_LINES * clientLine.size() + rfOffBehindLineEnd,
+                 qPrintable(match.captured(0)));
+        return;
+    }
+    QVERIFY(takesBytes);
+    QTRY_VERIFY_WITH_TIMEOUT(board.requestLines().mid(before).contains(rfOff), 2000);
+    const QList<QByteArray> after = board.requestLines().mid(before);
+    const QString seen = QString::fromUtf8(after.join("|").left(800));
+    int linesAhead = 0;
+    bool rfOffSeen = false;
+    for (const QByteArray &line : after) {
+        QVERIFY2(line == clientLine || line == "\n" || line == rfOff || line == "$ECG,1\n",
+                 qPrintable("cut or foreign line: " + seen));
+        rfOffSeen = rfOffSeen || line == rfOff;
+        if (line == clientLine) {
+            QVERIFY2(!rfOffSeen, qPrintable("client line after the RF-off: " + seen));
+            ++linesAhead;
+        }
+    }
+    qInfo("%d client lines ahead of the RF-off; ended %lld ms after the signal", linesAhead, endedAfterMs);
     QVERIFY2(linesAhead <= RELAY_WINDOW_LINES,
              qPrintable(QStringLiteral("%1 client lines ahead of the RF-off: %2").arg(linesAhead).arg(seen)));
 }
