@@ -22,6 +22,30 @@
 
 using namespace faults;
 
+namespace {
+// Starts the program in remote command mode `mode` (1 USB, 2 TCP) against the board at boardPath, RF
+// on, and connects its remote side once the start-up is complete. Empty when it did, else what failed.
+QString startRemoteProgram(int mode, const QString &boardPath, ProgramRun &run,
+                           std::unique_ptr<RemoteSide> &remote)
+{
+    if (mode == 2) {
+        const QString taken = tcpPortTaken();
+        if (!taken.isEmpty())
+            return taken;
+    }
+    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
+    remote = makeRemote(mode, remoteConfig);
+    run.writeFile("config.txt", programConfig(boardPath, remoteConfig));
+    if (!run.start())
+        return QStringLiteral("the program did not start");
+    if (!run.waitForOutput(startupComplete, startupTimeoutMs))
+        return QStringLiteral("start-up not complete: ") + run.output().right(3000);
+    if (!remote->connectTo())
+        return QStringLiteral("remote side not connected: ") + run.output().right(3000);
+    return QString();
+}
+} // namespace
+
 class TestFaultsExit : public QObject
 {
     Q_OBJECT
@@ -241,17 +265,10 @@ void TestFaultsExit::remote_teardown_under_a_flood_puts_rf_off_whole_behind_the_
     QFETCH(int, mode);
     SimulatorProcess board;
     QVERIFY(board.start());
-    if (mode == 2) {
-        const QString taken = tcpPortTaken();
-        QVERIFY2(taken.isEmpty(), qPrintable(taken));
-    }
-    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    std::unique_ptr<RemoteSide> remote;
     ProgramRun run;
-    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
-    QVERIFY(run.start());
-    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
-    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    const QString notStarted = startRemoteProgram(mode, board.linkPath(), run, remote);
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     // The replies are taken too, so the relay is never held back by a remote that does not read. A
     // short pause between pushes keeps this loop from taking the CPU the program and sgsim need.
@@ -399,17 +416,10 @@ void TestFaultsExit::remote_stop_puts_rf_off_on_the_wire_within_100_ms_and_cuts_
     QVERIFY(sim.start());
     PacedBoard board(sim.linkPath(), lineGapMs);
     QVERIFY(board.isOpen());
-    if (mode == 2) {
-        const QString taken = tcpPortTaken();
-        QVERIFY2(taken.isEmpty(), qPrintable(taken));
-    }
-    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    std::unique_ptr<RemoteSide> remote;
     ProgramRun run;
-    run.writeFile("config.txt", programConfig(board.path(), remoteConfig));
-    QVERIFY(run.start());
-    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
-    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    const QString notStarted = startRemoteProgram(mode, board.path(), run, remote);
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
     if (replyLatencyMs > 0)
         QVERIFY(sim.command(QStringLiteral("latency %1").arg(replyLatencyMs)));
 
@@ -622,17 +632,10 @@ void TestFaultsExit::remote_stop_behind_a_slow_board_has_at_most_the_window_ahea
     QVERIFY(sim.start());
     PacedBoard board(sim.linkPath(), 0);
     QVERIFY(board.isOpen());
-    if (mode == 2) {
-        const QString taken = tcpPortTaken();
-        QVERIFY2(taken.isEmpty(), qPrintable(taken));
-    }
-    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    std::unique_ptr<RemoteSide> remote;
     ProgramRun run;
-    run.writeFile("config.txt", programConfig(board.path(), remoteConfig));
-    QVERIFY(run.start());
-    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
-    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    const QString notStarted = startRemoteProgram(mode, board.path(), run, remote);
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
     board.setLineGap(lineGapMs); // the start-up at full speed
 
     const QByteArray clientLine = "$PWRDS,1,3\n";
@@ -716,17 +719,10 @@ void TestFaultsExit::remote_stop_behind_a_board_that_takes_no_bytes_has_at_most_
     QFETCH(int, status);
     SimulatorProcess board;
     QVERIFY(board.start());
-    if (mode == 2) {
-        const QString taken = tcpPortTaken();
-        QVERIFY2(taken.isEmpty(), qPrintable(taken));
-    }
-    QString remoteConfig = QStringLiteral("target_RF_enable = 1\nremote_command_mode = %1\n").arg(mode);
-    const std::unique_ptr<RemoteSide> remote = makeRemote(mode, remoteConfig);
+    std::unique_ptr<RemoteSide> remote;
     ProgramRun run;
-    run.writeFile("config.txt", programConfig(board.linkPath(), remoteConfig));
-    QVERIFY(run.start());
-    QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs), qPrintable(run.output().right(3000)));
-    QVERIFY2(remote->connectTo(), qPrintable(run.output().right(3000)));
+    const QString notStarted = startRemoteProgram(mode, board.linkPath(), run, remote);
+    QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted));
 
     // The replies are taken too; a short pause between pushes leaves the CPU to the program and sgsim.
     const QByteArray clientLine = "$PWRDS,1,3\n";
