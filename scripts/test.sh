@@ -24,12 +24,12 @@ serial_locks() {
 locks_before="$(serial_locks)"
 # Serial timing tests share the machine; a few at a time keeps their bounded waits honest.
 ctest --test-dir "$build" --output-on-failure -j4
-# Every port a test or its program opened is closed again, killed programs included.
+# The fuzz targets, briefly (a separate clang build with the sanitizers; CONTRIBUTING.md has a longer run).
+"$top/tests/fuzz/run.sh" "${RFC_FUZZ_SECONDS:-5}" "$build-fuzz"
+# Every port a test, a fuzz target or a program they ran opened is closed again, killed programs included.
 new_locks="$(comm -13 <(printf '%s\n' "$locks_before") <(serial_locks) | sed '/^$/d')"
 if [ -n "$new_locks" ]; then
     echo "The test run left serial lock files behind:" >&2
     sed 's/^/  /' <<<"$new_locks" >&2
     exit 1
 fi
-# The fuzz targets, briefly (a separate clang build with the sanitizers; CONTRIBUTING.md has a longer run).
-"$top/tests/fuzz/run.sh" "${RFC_FUZZ_SECONDS:-5}" "$build-fuzz"

@@ -3,6 +3,7 @@
 #include "boardwindow.h"
 #include "fakeboard.h"
 #include "mainwindow.h"
+#include "programrun.h"
 #include "terminate.h"
 
 #include <QAbstractButton>
@@ -104,6 +105,11 @@ BoardWindow *boardWindow()
         // DVGA support on, so the forward and reflected gain read-backs parse their replies too.
         if (!bw->start(QStringLiteral("support_DVGA = 1\n")))
             return static_cast<BoardWindow *>(nullptr);
+        // Nor is its board port closed: its lock file is removed when the run ends.
+        std::atexit([] {
+            const qint64 self = QCoreApplication::applicationPid();
+            removeLockFilesOf(self, lockFilesHeldBy(self));
+        });
         return bw;
     }();
     return made;
