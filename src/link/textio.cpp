@@ -1,6 +1,5 @@
 #include "textio.h"
 
-#include "lastgasp.h"
 #include "stopguard.h"
 #include "stopwait.h"
 
