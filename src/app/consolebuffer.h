@@ -1,3 +1,5 @@
+// The program's console: a bounded buffer of console lines that a writer thread of its own writes to standard
+// error.
 #ifndef CONSOLEBUFFER_H
 #define CONSOLEBUFFER_H
 
@@ -12,6 +14,8 @@
 // again the writer first writes "N console lines dropped". The lines that are written keep their
 // order. The descriptor is left blocking (a terminal's is shared with the shell): the writer thread
 // may wait in write(2), nobody waits for the writer.
+// The writer is woken once per burst, not once per line: the first line of a burst wakes it, and it
+// takes what came within CONSOLE_GATHER_MS (sooner when the buffer is half full or a flush waits).
 
 // The buffer holds at most this many lines and this many bytes (whichever is reached first; one line
 // longer than the byte bound is still kept alone). 4096 lines are about a minute and a half of the
@@ -25,6 +29,14 @@ constexpr int CONSOLE_BUFFER_BYTES = 256 * 1024;
 // few lines left at an exit at once and a full buffer well within it, and one that does not read
 // delays the exit by no more than this, a small part of the stop teardown's few seconds.
 constexpr int CONSOLE_EXIT_FLUSH_MS = 500;
+
+// How long a line may wait for the lines that follow it before the writer takes them all (our choice:
+// far below what an eye or a log reader notices, and longer than one readings tick's exchanges with
+// the board or a burst of relayed chunks, which so go out in one write and one wake-up).
+constexpr int CONSOLE_GATHER_MS = 20;
+
+// What the lock-free side door below holds in all: a few lines (the stop guard writes three at most).
+constexpr int CONSOLE_UNLOCKED_BYTES = 1024;
 
 class ConsoleBuffer
 {
@@ -47,6 +59,15 @@ public:
     // or refused by a console that is gone). True when it has.
     bool flush(int timeoutMs);
 
+    // Async-signal-safe, for one thread that must not wait for a lock another thread may hold (the stop
+    // guard): adds bytes (whole lines) without the buffer's lock and wakes the writer, which writes them
+    // after the lines it holds. At most CONSOLE_UNLOCKED_BYTES in the object's life; false for bytes
+    // beyond that (they are not added). One such thread at a time.
+    bool appendUnlocked(const char *bytes, int size);
+    // Async-signal-safe: waits at most timeoutMs until the writer has written (or given up on) every
+    // byte appendUnlocked added. True when it has.
+    bool waitUnlockedWritten(int timeoutMs);
+
     // Shared with the writer thread, which may outlive the object.
     struct State;
 
@@ -65,5 +86,10 @@ bool installConsoleBuffer();
 // often it is called; lines logged after it wait only for what is left of that time. Does nothing
 // when the console buffer is not installed.
 void flushConsoleAtExit();
+
+// The program console's appendUnlocked and waitUnlockedWritten; false when the buffer is not installed
+// (then the lines are not written: the guard never writes to the console itself).
+bool appendToConsoleUnlocked(const char *bytes, int size);
+bool waitForConsoleUnlocked(int timeoutMs);
 
 #endif // CONSOLEBUFFER_H
