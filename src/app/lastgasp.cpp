@@ -1,4 +1,8 @@
+// The last-gasp RF-off: the request, the board port's descriptor and path, the held lock files, and the
+// handlers that use them.
 #include "lastgasp.h"
+
+#include "signalsafe.h"
 
 #include <atomic>
 #include <cerrno>
@@ -13,50 +17,48 @@
 
 namespace {
 
-// What the handlers share with the code that sets it; a handler may run on any thread (a crash) or in
-// the middle of a change (a stop signal on the main thread), so these must never take a lock.
+// What the handlers share with the code that sets it; a handler may run on any thread (a crash), in
+// the middle of a change (a stop signal on the main thread), and the stop guard reads it from a thread
+// of its own while the main thread replaces it (a reopened port), so none of it takes a lock.
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handlers need a lock-free int");
+static_assert(std::atomic<unsigned>::is_always_lock_free, "the signal handlers need a lock-free count");
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers need a lock-free bool");
 
-// Each buffer is guarded by its size (or flag): emptied before the bytes change and set after, so a
-// reader that sees it set sees the whole value.
-// A request is a few bytes; a path at most PATH_MAX.
-constexpr int request_capacity = 64;
-char request_bytes[request_capacity];
-std::atomic<int> request_size{0};
+// A path is at most PATH_MAX bytes with its terminating zero.
+PublishedBytes<LAST_GASP_REQUEST_CAPACITY> request;
 std::atomic<int> board_descriptor{-1};
 
-char board_path[PATH_MAX];
-std::atomic<bool> board_path_set{false};
+PublishedBytes<PATH_MAX> board_path;
+PublishedBytes<PATH_MAX> lock_paths[lastGaspLockSlots];
+// Set when a lock file was removed, cleared when the slot is set again: each is removed once.
+std::atomic<bool> lock_removed[lastGaspLockSlots] = {};
 
-char lock_paths[lastGaspLockSlots][PATH_MAX];
-std::atomic<bool> lock_held[lastGaspLockSlots] = {};
-
-// A descriptor that does not block may still take a request in pieces, or be interrupted: a few tries.
-constexpr int write_tries = 4;
+void publishPath(PublishedBytes<PATH_MAX> &slot, const QByteArray &path)
+{
+    // Refuses what does not fit with its terminating zero.
+    if (path.isEmpty() || path.size() >= PATH_MAX) {
+        slot.publish(nullptr, 0);
+        return;
+    }
+    const QByteArray terminated = path + '\0';
+    slot.publish(terminated.constData(), terminated.size());
+}
 
 std::atomic<bool> board_writes_locked{false};
 
-// The pause between tries of a holder of the board write lock, and of a thread that waits for it.
-void pauseBriefly(long nanoseconds)
-{
-    const timespec pause = {0, nanoseconds};
-    ::nanosleep(&pause, nullptr);
-}
-constexpr long lock_wait_pause_ns = 50 * 1000;
-constexpr long write_retry_pause_ns = 1000 * 1000;
+// The pause between tries of a thread that waits for the board write lock.
+constexpr long long lock_wait_pause_ns = 50 * 1000;
 
-void lockBoardWrites()
+// Takes the board write lock, trying until the deadline (WAIT_FOREVER: as long as it takes). False
+// when it did not get it.
+bool lockBoardWritesBy(long long deadline)
 {
-    while (!tryLockBoardWrites())
-        pauseBriefly(lock_wait_pause_ns);
-}
-
-long long monotonicMs()
-{
-    timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    while (!tryLockBoardWrites()) {
+        if (deadline != WAIT_FOREVER && monotonicNs() >= deadline)
+            return false;
+        pauseNs(lock_wait_pause_ns);
+    }
+    return true;
 }
 
 // Crash handlers run here, so a stack overflow still gets its RF-off out.
@@ -65,20 +67,13 @@ alignas(16) char alternate_stack[alternate_stack_size];
 
 const int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
-// Writes the request's bytes to the descriptor. False when the descriptor failed with an error (a
-// full buffer, which takes nothing now, is no error: another descriptor to the same port would not
-// take it either).
-bool writeRequestTo(int descriptor, int size)
+// The board port's path opened for the request alone: write-only, no controlling terminal, not blocking.
+int openBoardPath()
 {
-    int written = 0;
-    for (int tries = 0; tries < write_tries && written < size; ++tries) {
-        const ssize_t n = ::write(descriptor, request_bytes + written, std::size_t(size - written));
-        if (n > 0)
-            written += int(n);
-        else if (n < 0 && errno != EINTR)
-            return errno == EAGAIN || errno == EWOULDBLOCK;
-    }
-    return true;
+    char path[PATH_MAX];
+    if (board_path.read(path) <= 0)
+        return -1;
+    return ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 // Whether the file's first line is this process's id, as Qt's lock files begin. Read without
@@ -126,66 +121,77 @@ extern "C" void onExit()
     removeHeldLockFiles();
 }
 
-// Copies bytes into a buffer guarded by a flag (cleared first, set last); refuses what does not fit
-// with its terminating zero.
-void storePath(char *buffer, std::atomic<bool> &set, const QByteArray &path)
-{
-    set = false;
-    if (path.isEmpty() || path.size() >= PATH_MAX)
-        return;
-    std::memcpy(buffer, path.constData(), std::size_t(path.size()));
-    buffer[path.size()] = '\0';
-    set = true;
-}
-
 } // namespace
 
 void setLastGaspDescriptor(int descriptor)
 {
-    lockBoardWrites();
+    lockBoardWritesBy(WAIT_FOREVER);
     board_descriptor = descriptor;
     unlockBoardWrites();
 }
 
 void setLastGaspPortPath(const QByteArray &path)
 {
-    storePath(board_path, board_path_set, path);
+    publishPath(board_path, path);
 }
 
 void setLastGaspRequest(const QByteArray &bytes)
 {
-    request_size = 0;
-    if (bytes.size() > request_capacity)
-        return;
-    std::memcpy(request_bytes, bytes.constData(), std::size_t(bytes.size()));
-    request_size = bytes.size();
+    if (bytes.size() > LAST_GASP_REQUEST_CAPACITY)
+        request.publish(nullptr, 0);
+    else
+        request.publish(bytes.constData(), bytes.size());
+}
+
+int readLastGaspRequest(char (&out)[LAST_GASP_REQUEST_CAPACITY])
+{
+    return request.read(out);
 }
 
 void setHeldLockFile(int slot, const QByteArray &path)
 {
     if (slot < 0 || slot >= lastGaspLockSlots)
         return;
-    storePath(lock_paths[slot], lock_held[slot], path);
+    publishPath(lock_paths[slot], path);
+    lock_removed[slot] = false;
 }
+
+namespace {
+
+// Writes the request to the board port's descriptor, going on with what it did not take at once until
+// the deadline; when the port is closed, or its descriptor fails with an error (the device may be back
+// under the same name), through the port's path, opened for the request alone and closed so the system
+// sends what it took. True when the whole request was written.
+bool writeRequestBy(long long deadline)
+{
+    char bytes[LAST_GASP_REQUEST_CAPACITY];
+    const int size = request.read(bytes);
+    if (size <= 0)
+        return false;
+    const int descriptor = board_descriptor;
+    if (descriptor >= 0) {
+        const DescriptorWrite result = writeToDescriptor(descriptor, bytes, std::size_t(size), deadline);
+        // A full buffer is no error: another descriptor to the same port would not take it either.
+        if (result.error == 0 || result.error == EAGAIN)
+            return result.error == 0;
+    }
+    // The request whole again: its leading line end ends what a failed write may have left.
+    const int own = openBoardPath();
+    if (own < 0)
+        return false;
+    const bool whole = writeToDescriptor(own, bytes, std::size_t(size), deadline).error == 0;
+    ::close(own);
+    return whole;
+}
+
+} // namespace
 
 void writeLastGaspRequest()
 {
-    const int size = request_size;
-    if (size <= 0)
-        return;
     const int saved_errno = errno;
     // The open descriptor gets the request line end first too: a line partly on the wire is finished
-    // (the board refuses a cut command) and the RF-off follows whole.
-    const int descriptor = board_descriptor;
-    if ((descriptor < 0 || !writeRequestTo(descriptor, size)) && board_path_set) {
-        // Closed, or the descriptor is dead (the device may be back under the same name): the path is
-        // opened for the request alone, not blocking, and closed so the system sends what it took.
-        const int own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (own >= 0) {
-            writeRequestTo(own, size);
-            ::close(own);
-        }
-    }
+    // (the board refuses a cut command) and the RF-off follows whole. No wait: a handler ends the process.
+    writeRequestBy(0);
     errno = saved_errno;
 }
 
@@ -202,55 +208,26 @@ void unlockBoardWrites()
 
 bool writeLastGaspRequestWithin(int ms)
 {
-    const int size = request_size;
-    if (size <= 0)
-        return false;
     const int saved_errno = errno;
-    const long long deadline = monotonicMs() + ms;
-    lockBoardWrites();
-    int descriptor = board_descriptor;
-    int own = -1;
-    // The port is closed, or (as above) its descriptor is dead: the port's path, opened for the request.
-    const auto openPath = [&own, &descriptor] {
-        if (board_path_set)
-            own = ::open(board_path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        descriptor = own;
-    };
-    if (descriptor < 0)
-        openPath();
-    int written = 0;
-    while (descriptor >= 0 && written < size) {
-        const ssize_t n = ::write(descriptor, request_bytes + written, std::size_t(size - written));
-        if (n > 0) {
-            written += int(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (monotonicMs() >= deadline)
-                break;
-            pauseBriefly(write_retry_pause_ns);
-        } else if (own < 0 && written == 0) {
-            openPath();
-        } else {
-            break;
-        }
+    const long long deadline = monotonicNs() + ms * NS_PER_MS;
+    // The lock's holders keep it for microseconds; one that keeps it past the deadline (a thread
+    // stopped inside its write) costs this request, not the guard's bound.
+    bool whole = false;
+    if (lockBoardWritesBy(deadline)) {
+        whole = writeRequestBy(deadline);
+        unlockBoardWrites();
     }
-    if (own >= 0)
-        ::close(own);
-    unlockBoardWrites();
     errno = saved_errno;
-    return written == size;
+    return whole;
 }
 
 void removeHeldLockFiles()
 {
     const int saved_errno = errno;
     for (int slot = 0; slot < lastGaspLockSlots; ++slot) {
-        if (!lock_held[slot])
-            continue;
-        if (namesThisProcess(lock_paths[slot]))
-            ::unlink(lock_paths[slot]);
-        lock_held[slot] = false;
+        char path[PATH_MAX];
+        if (!lock_removed[slot].exchange(true) && lock_paths[slot].read(path) > 0 && namesThisProcess(path))
+            ::unlink(path);
     }
     errno = saved_errno;
 }

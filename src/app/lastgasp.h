@@ -1,3 +1,4 @@
+// The last-gasp RF-off where the orderly teardown cannot run, and the lock files such an end removes.
 #ifndef LASTGASP_H
 #define LASTGASP_H
 
@@ -9,7 +10,8 @@
 // storage that a signal handler may read, and sending them takes an open(), a write() and a close();
 // the serial lock files the program holds are kept the same way, so those ends remove them with
 // unlink(). No allocation, no Qt, nothing that can block in the handlers. The storage is changed on the
-// main thread only; a handler that interrupts a change sees the old value or nothing, never a mix.
+// main thread only; a handler that interrupts a change, and the stop guard's thread reading it while it
+// changes, see the old value or the new one whole, never a mix.
 
 // The board port's descriptor while it is open, -1 while it is closed. Changed under the board write
 // lock below, so the stop guard never writes to a number the system has given to another file.
@@ -19,7 +21,10 @@ void setLastGaspDescriptor(int descriptor);
 void setLastGaspPortPath(const QByteArray &path);
 // The bytes to write: the RF-off request with its line end. Bytes beyond the storage (far more than a
 // request) are refused: then nothing is written.
+constexpr int LAST_GASP_REQUEST_CAPACITY = 64;
 void setLastGaspRequest(const QByteArray &bytes);
+// Async-signal-safe: copies the request into out; its size, 0 when none is set.
+int readLastGaspRequest(char (&out)[LAST_GASP_REQUEST_CAPACITY]);
 // The lock file of a serial port, one slot per port, registered before the port's open may create it;
 // an empty path clears the slot.
 constexpr int lastGaspLockSlots = 2;
@@ -43,7 +48,8 @@ void unlockBoardWrites();
 
 // For the stop guard's thread: writes the request whole, as writeLastGaspRequest does, under the board
 // write lock, and for up to ms goes on with what the descriptor did not take at once (its output queue
-// full, or another write(2) holding the terminal). True when the whole request was written.
+// full, or another write(2) holding the terminal). The wait for the lock counts in the ms: the guard's
+// bound holds whoever keeps it. True when the whole request was written.
 bool writeLastGaspRequestWithin(int ms);
 // Async-signal-safe. Removes the lock files held; the process is about to end without closing its ports.
 // Only a file whose first line is this process's id is removed: when our open failed because another

@@ -1,3 +1,4 @@
+// The termination signals: their handler, the hand-off to the main thread and the stop's console line.
 #include "quitsignals.h"
 
 #include "lastgasp.h"
@@ -59,6 +60,8 @@ int signal_pipe[2] = {-1, -1};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free int");
 std::atomic<int> signals_received{0};
 std::atomic<int> first_signal{0};
+// The signal's console line is written once, by the orderly stop or by the stop guard.
+std::atomic<bool> announced{false};
 // Set before the handler is installed, read only by it.
 sigset_t quit_set;
 pthread_t main_thread;
@@ -102,13 +105,27 @@ extern "C" void onTerminationSignal(int signal_number, siginfo_t *, void *contex
 
 } // namespace
 
+int takeTerminationAnnouncement()
+{
+    if (signals_received == 0 || announced.exchange(true))
+        return 0;
+    return first_signal;
+}
+
+SignalSafeText terminationSignalLine(int signal_number)
+{
+    SignalSafeText line;
+    line.add("Signal ").addNumber(signal_number).add(" received: ending the program");
+    return line;
+}
+
 void announceTerminationSignal()
 {
-    static bool announced = false;
-    if (announced || signals_received == 0)
+    const int signal_number = takeTerminationAnnouncement();
+    if (signal_number == 0)
         return;
-    announced = true;
-    qDebug().noquote() << QStringLiteral("Signal %1 received: ending the program").arg(int(first_signal));
+    const SignalSafeText line = terminationSignalLine(signal_number);
+    qDebug().noquote() << QString::fromLatin1(line.data(), int(line.size()));
 }
 
 void blockTerminationSignals()

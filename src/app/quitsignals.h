@@ -1,5 +1,8 @@
+// The termination signals end the program through its event loop and its teardown.
 #ifndef QUITSIGNALS_H
 #define QUITSIGNALS_H
+
+#include "signalsafe.h"
 
 // SIGTERM (a service manager, a shutdown started elsewhere), SIGINT (Ctrl+C), SIGHUP (the terminal
 // closed) and every other catchable signal whose default would end the process without a crash
@@ -36,5 +39,11 @@ bool terminationSignalReceived();
 // once its RF-off has left the program (and after the stop teardown, should none have), so a console
 // that blocks never holds up the RF-off.
 void announceTerminationSignal();
+
+// Async-signal-safe, for the stop guard, which writes the line itself: the first stop signal's number
+// the first time it is called after one came (then announceTerminationSignal writes nothing), else 0.
+int takeTerminationAnnouncement();
+// Async-signal-safe: "Signal N received: ending the program", without its line end.
+SignalSafeText terminationSignalLine(int signal_number);
 
 #endif // QUITSIGNALS_H

@@ -3,7 +3,9 @@
 #ifndef SIGNALSAFE_H
 #define SIGNALSAFE_H
 
+#include <atomic>
 #include <cstddef>
+#include <cstring>
 
 // Everything here may be called from a signal handler or from a thread that must not wait for another
 // (the stop guard): no allocation, no lock, only async-signal-safe system calls, errno left as it was.
@@ -47,6 +49,64 @@ private:
     static constexpr std::size_t capacity = 256;
     char bytes[capacity] = {};
     std::size_t used = 0;
+};
+
+// Bytes that one thread replaces and any thread or signal handler reads whole: two copies and a count
+// whose lowest bit says which one readers take. A change first turns readers to the second copy and
+// rewrites the first, then turns them back and rewrites the second, so the copy a reader takes is never
+// the one being written (a handler that interrupts the change on its own thread included); a reader on
+// another thread that finds the count moved while it copied copies again.
+template <int Capacity> class PublishedBytes
+{
+public:
+    // One thread only (the one that replaces the value). An empty value clears it.
+    void publish(const char *bytes, int size)
+    {
+        sequence.fetch_add(1, std::memory_order_acq_rel);
+        std::atomic_thread_fence(std::memory_order_release);
+        store(0, bytes, size);
+        sequence.fetch_add(1, std::memory_order_acq_rel);
+        std::atomic_thread_fence(std::memory_order_release);
+        store(1, bytes, size);
+    }
+
+    // Copies the value into out (Capacity bytes) and returns its size, 0 when none is set.
+    int read(char *out) const
+    {
+        int size = 0;
+        for (int tries = 0; tries < read_tries; ++tries) {
+            const unsigned before = sequence.load(std::memory_order_acquire);
+            const Copy &copy = copies[before & 1];
+            size = copy.size;
+            if (size < 0 || size > Capacity)
+                size = 0;
+            std::memcpy(out, copy.bytes, std::size_t(size));
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (sequence.load(std::memory_order_relaxed) == before)
+                break;
+            size = 0;
+        }
+        return size;
+    }
+
+private:
+    struct Copy
+    {
+        char bytes[Capacity];
+        int size;
+    };
+    void store(int which, const char *bytes, int size)
+    {
+        copies[which].size = 0;
+        if (size > 0)
+            std::memcpy(copies[which].bytes, bytes, std::size_t(size));
+        copies[which].size = size > 0 ? size : 0;
+    }
+    // A change takes microseconds and comes once per opening of a port: a reader that finds one under
+    // way this often in a row finds no value.
+    static constexpr int read_tries = 16;
+    Copy copies[2] = {};
+    std::atomic<unsigned> sequence{0};
 };
 
 #endif // SIGNALSAFE_H

@@ -1,7 +1,11 @@
+// The stop guard's thread: RF off and the program's end within their bounds, whatever the window's thread
+// does.
 #include "stopguard.h"
 
+#include "consolebuffer.h"
 #include "lastgasp.h"
 #include "quitsignals.h"
+#include "signalsafe.h"
 
 #include <QDebug>
 
@@ -35,25 +39,49 @@ std::atomic<int> stop_signal{0};
 std::atomic<long long> signal_at_ns{0};
 std::atomic<bool> stop_rf_off_written{false};
 
-constexpr long long ns_per_ms = 1000 * 1000;
 // How often the guard looks whether the teardown's RF-off is out while it waits for its own turn.
-constexpr long poll_pause_ns = ns_per_ms;
+constexpr long long poll_pause_ns = NS_PER_MS;
 // The guard's last RF-off at the end bound: the process ends right after it.
 constexpr int final_write_ms = 20;
 
-long long monotonicNs()
-{
-    timespec now = {};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 * ns_per_ms + now.tv_nsec;
-}
-
 void sleepUntil(long long ns)
 {
-    const timespec until = {static_cast<time_t>(ns / (1000 * ns_per_ms)),
-                            static_cast<long>(ns % (1000 * ns_per_ms))};
+    const timespec until = {static_cast<time_t>(ns / (1000 * NS_PER_MS)),
+                            static_cast<long>(ns % (1000 * NS_PER_MS))};
     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
+}
+
+// The guard's console lines go through the console buffer's lock-free side door: the console may block
+// (the writer waits for it, the guard does not), and the buffer's lock is the other threads'.
+void addConsoleLine(const SignalSafeText &line)
+{
+    SignalSafeText withEnd = line;
+    withEnd.add("\n");
+    appendToConsoleUnlocked(withEnd.data(), int(withEnd.size()));
+}
+
+// After an RF-off of the guard's own: its "TX:" line, as the link writes one for every request, and the
+// signal's line (once, unless the orderly stop wrote it), which follows the RF-off as it does there.
+void noteGuardRfOff()
+{
+    char request[LAST_GASP_REQUEST_CAPACITY];
+    const int size = readLastGaspRequest(request);
+    // The leading line end that keeps a line on the wire whole is not shown, as the link's line shows none.
+    const int shown = size > 0 && request[0] == '\n' ? 1 : 0;
+    SignalSafeText tx;
+    addConsoleLine(tx.add("TX:\t").add(request + shown, std::size_t(size > shown ? size - shown : 0)));
+    const int signal_number = takeTerminationAnnouncement();
+    if (signal_number != 0)
+        addConsoleLine(terminationSignalLine(signal_number));
+}
+
+bool writeGuardRfOff(int ms)
+{
+    const bool written = writeLastGaspRequestWithin(ms);
+    if (written)
+        noteGuardRfOff();
+    return written;
 }
 
 void guardStop()
@@ -66,18 +94,30 @@ void guardStop()
     if (n != 1)
         return;
     const long long signal_at = signal_at_ns;
-    const long long own_rf_off_at = signal_at + STOP_GUARD_RF_OFF_AT_MS * ns_per_ms;
-    while (!stop_rf_off_written && monotonicNs() < own_rf_off_at) {
-        const timespec pause = {0, poll_pause_ns};
-        ::nanosleep(&pause, nullptr);
-    }
+    const long long own_rf_off_at = signal_at + STOP_GUARD_RF_OFF_AT_MS * NS_PER_MS;
+    while (!stop_rf_off_written && monotonicNs() < own_rf_off_at)
+        pauseNs(poll_pause_ns);
+    bool guard_rf_off_written = false;
     if (!stop_rf_off_written)
-        writeLastGaspRequestWithin(STOP_RF_OFF_BOUND_MS - STOP_GUARD_RF_OFF_AT_MS);
-    sleepUntil(signal_at + STOP_END_BOUND_MS * ns_per_ms);
-    // Still here: the window's thread is held somewhere. It ends as a second signal would.
-    writeLastGaspRequestWithin(final_write_ms);
+        guard_rf_off_written = writeGuardRfOff(STOP_RF_OFF_BOUND_MS - STOP_GUARD_RF_OFF_AT_MS);
+    sleepUntil(signal_at + STOP_END_BOUND_MS * NS_PER_MS);
+    // Still here: the window's thread is held somewhere. It ends as a second signal would, or with the
+    // status of a stop that wrote no RF-off when none left the program.
+    guard_rf_off_written = writeGuardRfOff(final_write_ms) || guard_rf_off_written;
     removeHeldLockFiles();
-    _exit(SIGNAL_EXIT_BASE + stop_signal);
+    const bool any_rf_off = stop_rf_off_written || guard_rf_off_written;
+    const int status = any_rf_off ? SIGNAL_EXIT_BASE + stop_signal : RF_OFF_NOT_WRITTEN_EXIT_STATUS;
+    SignalSafeText end;
+    end.add("The program had not ended ")
+        .addNumber(STOP_END_BOUND_MS)
+        .add(" ms after signal ")
+        .addNumber(stop_signal);
+    end.add(": the stop guard ends it with status ").addNumber(status);
+    if (!any_rf_off)
+        end.add(" (no RF off left the program)");
+    addConsoleLine(end);
+    waitForConsoleUnlocked(STOP_GUARD_CONSOLE_MS);
+    _exit(status);
 }
 
 } // namespace

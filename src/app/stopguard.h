@@ -1,3 +1,4 @@
+// The stop guard: RF off within 100 ms of a stop signal and the program's end within a bound.
 #ifndef STOPGUARD_H
 #define STOPGUARD_H
 
@@ -12,10 +13,13 @@
 //   the board port's descriptor, or through the port's path when it is closed;
 // - when the program has not ended STOP_END_BOUND_MS after the signal, the guard writes that RF-off
 //   once more, removes the program's own serial lock files and ends the process with the status of a
-//   second signal (128 + the signal's number).
+//   second signal (128 + the signal's number), or with RF_OFF_NOT_WRITTEN_EXIT_STATUS when neither the
+//   teardown's RF-off nor any of its own left the program (the board may still radiate).
 // With the window's thread free the teardown's RF-off leaves within a few milliseconds and the program
-// ends well inside the bound: the guard then writes nothing. It writes nothing to the console either
-// (a console may block it).
+// ends well inside the bound: the guard then writes nothing. Its own RF-off and its end have console
+// lines (the request's "TX:" line, the signal's line, the end's line), which it adds to the console
+// buffer without waiting for anyone and never writes itself: a console may block. Before it ends the
+// process it gives the console's writer STOP_GUARD_CONSOLE_MS to write them.
 
 // RF off must reach the board this long after the first stop signal, whatever the window's thread does.
 constexpr int STOP_RF_OFF_BOUND_MS = 100;
@@ -28,6 +32,9 @@ constexpr int STOP_GUARD_RF_OFF_AT_MS = 60;
 // reopening of a closed port for RF off costs two short write waits, and the exit a few milliseconds;
 // half the bound covers those with room for a loaded machine).
 constexpr int STOP_END_BOUND_MS = TEARDOWN_BOUND_MS + TEARDOWN_BOUND_MS / 2;
+// How long the guard's end waits for its console lines to be written (our choice: a console that reads
+// takes them within microseconds; one that does not read holds the end no longer than this).
+constexpr int STOP_GUARD_CONSOLE_MS = 50;
 
 // Starts the guard thread; false (with a console line) when it cannot be started. Called once by
 // quitOnTerminationSignals while the termination signals are still blocked in the calling thread: the

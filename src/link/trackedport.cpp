@@ -1,6 +1,9 @@
+// The tracked serial port: the last gasp's knowledge of each open, the board write gate on every write, the
+// direct descriptor write, and where Qt puts a port's lock file.
 #include "trackedport.h"
 
 #include "lastgasp.h"
+#include "signalsafe.h"
 #include "textio.h"
 
 #include <QFile>
@@ -8,7 +11,6 @@
 
 #include <cstring>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -120,14 +122,9 @@ qint64 writeToDescriptorNow(QSerialPort &port, const char *data, qint64 size)
     // bytes; while the guard holds it, everything goes through the port.
     if (!tryLockBoardWrites())
         return 0;
-    qint64 written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(port.handle(), data + written, size_t(size - written));
-        if (n > 0)
-            written += n;
-        else if (!(n < 0 && errno == EINTR))
-            break; // full (EAGAIN) or failing: the rest goes through the port
-    }
+    // No wait: what the descriptor does not take now (full, or failing) goes through the port.
+    const qint64 written =
+        qint64(writeToDescriptor(int(port.handle()), data, size_t(size > 0 ? size : 0), 0).written);
     unlockBoardWrites();
     if (tracked)
         tracked->noteWritten(data, written);

@@ -1,3 +1,5 @@
+// A serial port that the last-gasp ends know from the start of each open, and where the board write gate
+// stands.
 #ifndef TRACKEDPORT_H
 #define TRACKEDPORT_H
 

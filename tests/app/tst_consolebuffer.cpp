@@ -44,6 +44,8 @@ private slots:
     void a_reading_console_gets_every_line_in_order();
     void the_flush_ends_within_its_bound_on_a_console_that_takes_nothing();
     void the_writer_thread_never_takes_a_stop_signal();
+    void lines_added_without_the_lock_follow_the_held_lines_within_a_bounded_wait_data();
+    void lines_added_without_the_lock_follow_the_held_lines_within_a_bounded_wait();
 };
 
 void ConsoleBufferTest::a_console_that_takes_nothing_loses_the_oldest_lines_and_says_how_many_data()
@@ -156,6 +158,43 @@ void ConsoleBufferTest::the_writer_thread_never_takes_a_stop_signal()
             blocked = line.mid(7).trimmed().toULongLong(nullptr, 16);
     for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE})
         QVERIFY2(blocked & (quint64(1) << (number - 1)), qPrintable(QString::number(number)));
+}
+
+void ConsoleBufferTest::lines_added_without_the_lock_follow_the_held_lines_within_a_bounded_wait_data()
+{
+    QTest::addColumn<bool>("consoleReads");
+    QTest::newRow("a console that reads: written in order, the wait says so") << true;
+    QTest::newRow("a console that takes nothing: the wait ends by its bound") << false;
+}
+
+void ConsoleBufferTest::lines_added_without_the_lock_follow_the_held_lines_within_a_bounded_wait()
+{
+    QFETCH(bool, consoleReads);
+    ConsolePipe console;
+    if (!consoleReads)
+        QVERIFY(console.fill());
+    ConsoleBuffer buffer(console.writeEnd());
+    QVERIFY(buffer.start());
+    buffer.append("held line\n");
+    const QByteArray side = "TX:\t$ECS,1,0\n\nSignal 15 received: ending the program\n";
+    QVERIFY(buffer.appendUnlocked(side.constData(), side.size()));
+    // The side door's room is for a few lines: more is refused whole, not cut.
+    const QByteArray tooMuch(CONSOLE_UNLOCKED_BYTES, 'x');
+    QVERIFY(!buffer.appendUnlocked(tooMuch.constData(), tooMuch.size()));
+    const int boundMs = 50;
+    QElapsedTimer waiting;
+    waiting.start();
+    const bool written = buffer.waitUnlockedWritten(boundMs);
+    const qint64 ms = waiting.elapsed();
+    if (consoleReads) {
+        QVERIFY(written);
+        QCOMPARE(console.readUntil(side, 2000, false), "held line\n" + side);
+    } else {
+        QVERIFY(!written);
+        QVERIFY2(ms >= boundMs - 5 && ms < boundMs + 300, qPrintable(QString::number(ms) + " ms"));
+        QVERIFY(console.readUntil(side, 5000, true).endsWith("held line\n" + side));
+        QVERIFY(buffer.waitUnlockedWritten(1000));
+    }
 }
 
 QTEST_GUILESS_MAIN(ConsoleBufferTest)

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <future>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ private slots:
     void request_reaches_the_port_through_its_path_when_no_descriptor_takes_it();
     void lock_file_is_removed_only_when_it_names_this_process_data();
     void lock_file_is_removed_only_when_it_names_this_process();
+    void the_guards_write_waits_for_the_board_write_lock_no_longer_than_its_bound();
 };
 
 void LastGaspTest::request_reaches_the_port_through_its_path_when_no_descriptor_takes_it_data()
@@ -87,6 +90,35 @@ void LastGaspTest::lock_file_is_removed_only_when_it_names_this_process()
     setHeldLockFile(1, QFile::encodeName(lock));
     removeHeldLockFiles();
     QCOMPARE(!QFile::exists(lock), removed);
+}
+
+void LastGaspTest::the_guards_write_waits_for_the_board_write_lock_no_longer_than_its_bound()
+{
+    PseudoTerminal board;
+    QVERIFY(board.isOpen());
+    const int descriptor =
+        ::open(QFile::encodeName(board.slavePath()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    QVERIFY(descriptor >= 0);
+    setLastGaspRequest(rfOff);
+    setLastGaspDescriptor(descriptor);
+    // Another thread holds the lock (as the window's thread does in its direct writes) and keeps it.
+    QVERIFY(tryLockBoardWrites());
+    const int boundMs = 40;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto write = std::async(std::launch::async, [&] { return writeLastGaspRequestWithin(boundMs); });
+    const bool returned = write.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    const qint64 ms = elapsed.elapsed();
+    unlockBoardWrites();
+    QVERIFY2(returned, "the guard's write waited for the lock past its bound");
+    QVERIFY(!write.get());
+    QVERIFY2(ms >= boundMs && ms < boundMs + 300, qPrintable(QString::number(ms) + " ms"));
+    QCOMPARE(board.readFor(100), QByteArray());
+    // Once the lock is free the request goes out whole.
+    QVERIFY(writeLastGaspRequestWithin(boundMs));
+    QCOMPARE(board.readFor(300), rfOff);
+    setLastGaspDescriptor(-1);
+    ::close(descriptor);
 }
 
 QTEST_GUILESS_MAIN(LastGaspTest)

@@ -20,6 +20,7 @@ const QString configEntry = QStringLiteral("config ");
 const QString signalEntry = QStringLiteral("signal ");
 const QString stopEntry = QStringLiteral("stop ");
 const QString awaitEntry = QStringLiteral("await ");
+const QString absentEntry = QStringLiteral("absent ");
 const QString shownEntry = QStringLiteral("shown ");
 const QString duringStartupEntry = QStringLiteral("during start-up");
 const QString waitEntry = QStringLiteral("wait ");
@@ -177,6 +178,11 @@ void runBoardScenario()
             } else if (command.startsWith(awaitEntry)) {
                 const QString text = command.mid(awaitEntry.size());
                 QVERIFY2(run.waitForOutput(text, boundMs), qPrintable("no console line " + text));
+            } else if (command.startsWith(absentEntry)) {
+                const QString text = command.mid(absentEntry.size());
+                QVERIFY2(!run.output().mid(outputFrom).contains(text),
+                         qPrintable("console line too early: " + text + "\n" +
+                                    run.output().mid(outputFrom).right(3000)));
             } else if (command.startsWith(shownEntry)) {
                 const QString title = command.mid(shownEntry.size());
                 QDeadlineTimer shown(boundMs);

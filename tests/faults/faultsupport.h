@@ -115,7 +115,8 @@ QString stopRuleBroken(const QStringList &requestsAfterStop, qint64 rfOffAfterMs
 // start-up, once the board has received that request; the fault is then the signal, and duringRun
 // stays empty), and "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the
 // program), "stop NAME" (the same signal, and the board must see the stop rule above from then on),
-// "wait MS", "await TEXT" (until the program's console shows TEXT), "shown TITLE" (until a box of
+// "wait MS", "await TEXT" (until the program's console shows TEXT), "absent TEXT" (the console has not
+// shown TEXT since the fault began, at this moment), "shown TITLE" (until a box of
 // that title shows), "close console" (the program's console pipe loses its reader), "kill display"
 // (the program's X server ends), "freeze display" (the X server is stopped, as a hung display server,
 // until the row ends; the step returns once the window's thread is blocked in the X connection, which

@@ -172,6 +172,13 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{"Signal 15 received: ending the program", "bytes still in the program"}
         << QStringList{"!$ECS,1,0"} << QStringList{packetLoss, messageLost} << RF_OFF_NOT_WRITTEN_EXIT_STATUS
         << 5000;
+    // The board takes no bytes for a while after the signal: the signal's line waits for the RF off to
+    // leave the program, and follows it once the board takes bytes again.
+    QTest::newRow("board takes no bytes for 0.4 s after SIGTERM: the signal's line only after RF off left")
+        << rfOn
+        << QStringList{"stall", "wait 100", "signal TERM", "wait 300", "absent Signal 15 received", "stall 0"}
+        << QStringList() << QStringList{"Signal 15 received: ending the program"} << QStringList{"$ECS,1,0"}
+        << QStringList{packetLoss, messageLost} << 0 << 5000;
     // The start-up's RF on loses its reply; after OK the program waits for a quiet board before its
     // resend. A stop in that wait ends it: the resend never goes out.
     QTest::newRow("SIGTERM in the quiet wait before a resend of RF on: no resend, only RF off, status 0")
@@ -195,9 +202,23 @@ void TestFaultsExit::program_end_switches_rf_off_data()
     // in the X connection. A SIGTERM still puts RF off whole on the wire within 100 ms, written by the
     // stop guard behind a line end, and the program ends within its bound as a second signal would, its
     // lock files removed. The X server stays stopped until the row ends.
+    // The guard's RF off and its end show in the console, as every request and the orderly stop do.
+    const QString guardEnd =
+        QStringLiteral("The program had not ended %1 ms after signal 15: the stop guard ends it "
+                       "with status ")
+            .arg(STOP_END_BOUND_MS);
     QTest::newRow("X server stopped, then SIGTERM: RF off within 100 ms, ended within the bound, status 143")
         << (rfOn + QStringList{"config read_temperature = 1"}) << QStringList{"freeze display", "stop TERM"}
-        << QStringList() << QStringList() << QStringList{"", "$ECS,1,0"} << QStringList() << 128 + SIGTERM
+        << QStringList()
+        << QStringList{"TX:\t$ECS,1,0\n", "Signal 15 received: ending the program", guardEnd + "143"}
+        << QStringList{"", "$ECS,1,0"} << QStringList() << 128 + SIGTERM << STOP_END_BOUND_MS + 1000;
+    // The same with a board that takes no bytes: neither the teardown's RF off nor the guard's leaves the
+    // program, and the status says so as an orderly stop's does.
+    QTest::newRow("X server stopped, board takes no bytes, then SIGTERM: no RF off left, status 3")
+        << (rfOn + QStringList{"config read_temperature = 1"})
+        << QStringList{"freeze display", "stall", "signal TERM"} << QStringList()
+        << QStringList{"!TX:\t$ECS,1,0", "!Signal 15 received", guardEnd + "3 (no RF off left the program)"}
+        << QStringList{"!$ECS,1,0"} << QStringList() << RF_OFF_NOT_WRITTEN_EXIT_STATUS
         << STOP_END_BOUND_MS + 1000;
     // A stop while a fatal box waits for OK ends with the fatal status: the fatal condition came first,
     // and RF off was written before the box.
