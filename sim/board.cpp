@@ -1,3 +1,6 @@
+// The simulator's board model: set commands and queries on its settings, the resonance, detector noise and PA
+// temperature that the readings follow, sweep streams and the board reset.
+
 #include "board.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Board, the simulator's model of the signal-generator board.
+
 #ifndef SGSIM_BOARD_H
 #define SGSIM_BOARD_H
 

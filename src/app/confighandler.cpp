@@ -1,3 +1,6 @@
+// Reading the configuration file into its key/value map (a fatal notice when it cannot be opened), and the
+// getters that convert a key's text to its type, keeping the default while the key is absent.
+
 #include "confighandler.h"
 
 #include "conversions.h"

@@ -1,3 +1,5 @@
+// ConfigHandler, the configuration reader.
+
 #ifndef CONFIGHANDLER_H
 #define CONFIGHANDLER_H
 

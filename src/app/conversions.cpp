@@ -1,3 +1,5 @@
+// The unit conversions (watt/dBm, percent/dB, multiplier/dB), number-text trimming and version comparison.
+
 #include "conversions.h"
 
 #include <cmath>

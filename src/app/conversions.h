@@ -1,3 +1,5 @@
+// Unit and number-text conversions, finite values and the version order.
+
 #ifndef CONVERSIONS_H
 #define CONVERSIONS_H
 

@@ -1,3 +1,5 @@
+// Notices to the installed handler; to the console without one, after a stop signal and in the teardown.
+
 #include "notice.h"
 
 #include "quitsignals.h"

@@ -1,3 +1,5 @@
+// The notice seam showNotice, and the handler the window installs for it.
+
 #ifndef NOTICE_H
 #define NOTICE_H
 

@@ -1,3 +1,5 @@
+// Whether a stop was requested or the program is ending, the confirmed exit, and the sliced sleep and wait.
+
 #include "stopwait.h"
 
 #include "quitsignals.h"

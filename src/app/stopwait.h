@@ -1,3 +1,5 @@
+// Stop requests, the stop state of the board write gate, and the sliced waits that a stop cuts short.
+
 #ifndef STOPWAIT_H
 #define STOPWAIT_H
 

@@ -1,3 +1,5 @@
+// Reading theme.css beside the executable, and picking out the rules whose selectors all name QMessageBox.
+
 #include "theme.h"
 
 #include <QCoreApplication>

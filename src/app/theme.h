@@ -1,3 +1,5 @@
+// The style sheet beside the executable and the message-box rules taken out of it.
+
 #ifndef THEME_H
 #define THEME_H
 

@@ -1,3 +1,6 @@
+// The board commands: request lines built and sent, refused unsent for a value that is no finite number or RF
+// on while the program ends; the RF-off writes for the program's end and the power readings' reply fields.
+
 #include "commands.h"
 
 #include "lastgasp.h"

@@ -1,3 +1,5 @@
+// The board's command set: request argument formats, refusals and the RF-off writes for the program's end.
+
 #ifndef COMMANDS_H
 #define COMMANDS_H
 

@@ -1,3 +1,6 @@
+// The remote pass-through: remote lines queued and handed to the board within the relay's window, the board's
+// output passed back, session ends, the stop's drain of the board port and the wait for a quiet board.
+
 #include "passthrough.h"
 
 #include "stopguard.h"

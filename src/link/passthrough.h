@@ -1,3 +1,5 @@
+// The remote pass-through: bounds and state, relay calls, session ends, board port drain and quiet wait.
+
 #ifndef PASSTHROUGH_H
 #define PASSTHROUGH_H
 

@@ -1,3 +1,5 @@
+// The serial port list, the system's or an installed lister's, and the search for a configured port name.
+
 #include "portlist.h"
 
 #include <QSerialPortInfo>

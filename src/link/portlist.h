@@ -1,3 +1,6 @@
+// Serial port listing: the USB identifiers of the board and the remote cable, the port record, a replaceable
+// lister and the search for a configured port name.
+
 #ifndef PORTLIST_H
 #define PORTLIST_H
 

@@ -1,3 +1,5 @@
+// RCM_Class: the remote-command port's set-up, open and close, one-round write-read and unframed text.
+
 #include "rcm_class.h"
 
 #include "textio.h"

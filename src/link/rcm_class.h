@@ -1,3 +1,5 @@
+// RCM_Class, the object-style remote-command port.
+
 #ifndef RCM_CLASS_H
 #define RCM_CLASS_H
 

@@ -1,3 +1,5 @@
+// The read-back parsers: one reply pattern per keyword, compiled once, its matched fields read as numbers.
+
 #include "readback.h"
 
 #include "textio.h"

@@ -1,3 +1,5 @@
+// The read-back parsers and the values they return.
+
 #ifndef READBACK_H
 #define READBACK_H
 

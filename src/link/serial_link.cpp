@@ -1,3 +1,6 @@
+// Serial: set-up, opening and closing, the CR LF write-read, sweeps and unframed text on the link's own port,
+// and its pass-through between two other ports.
+
 #include "serial_link.h"
 
 #include "sweep.h"

@@ -1,3 +1,5 @@
+// Serial, the object-style board link.
+
 #ifndef SERIAL_LINK_H
 #define SERIAL_LINK_H
 

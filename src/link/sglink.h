@@ -1,3 +1,5 @@
+// Umbrella header of the board protocol.
+
 #ifndef SGLINK_H
 #define SGLINK_H
 

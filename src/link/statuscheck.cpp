@@ -1,3 +1,6 @@
+// StatusCheck: the message table (from its file, else built in), the status and RF-state replies matched by
+// hand, the poll that signals an error change, a board reset and RF off, and error words as texts.
+
 #include "statuscheck.h"
 
 #include "commands.h"

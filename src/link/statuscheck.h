@@ -1,3 +1,5 @@
+// StatusCheck, the board status supervisor.
+
 #ifndef STATUSCHECK_H
 #define STATUSCHECK_H
 

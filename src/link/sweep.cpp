@@ -1,3 +1,5 @@
+// The sweep transfer: the request, the wait for each reply chunk, and the reply kept within its bounds.
+
 #include "sweep.h"
 
 #include "commands.h"

@@ -1,3 +1,5 @@
+// The sweep transfer: its bounds, the dBm and watt sweeps and the wait for a reply chunk.
+
 #ifndef SWEEP_H
 #define SWEEP_H
 

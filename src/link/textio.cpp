@@ -1,3 +1,6 @@
+// Port text read and written, the board write gate with what it lets through after a stop, logged text on a
+// link class's port, input waiting in the system, and the ASCII scan.
+
 #include "textio.h"
 
 #include "stopguard.h"

@@ -1,3 +1,5 @@
+// Text in and out of a port, the board write gate, and the ASCII scan of a reply.
+
 #ifndef TEXTIO_H
 #define TEXTIO_H
 

@@ -1,3 +1,6 @@
+// The write-read with its drain, bounded reads and recovery from a lost reply (reconnect, quiet wait, one
+// resend), the teardown's reply matching, the sliced port waits, the board port search and the board reset.
+
 #include "transport.h"
 
 #include "confighandler.h"

@@ -1,3 +1,5 @@
+// The board line's transport: the write-read and the port waits beneath every command.
+
 #ifndef TRANSPORT_H
 #define TRANSPORT_H
 

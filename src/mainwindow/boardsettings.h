@@ -1,3 +1,5 @@
+// BoardSettings, the controller's copy of the board's settings.
+
 #ifndef BOARDSETTINGS_H
 #define BOARDSETTINGS_H
 

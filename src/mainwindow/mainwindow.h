@@ -1,3 +1,5 @@
+// The main window controller MainWindow, and ValueButton, one row of its table of value buttons.
+
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 

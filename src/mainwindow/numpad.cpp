@@ -1,3 +1,6 @@
+// The keypad editor: digit entry, sign and decimal point, cursor moves and steps at the cursor digit within
+// the editor's digits, the blinking cursor, and the confirmation that writes the value back.
+
 #include "numpad.h"
 
 #include "conversions.h"

@@ -1,3 +1,5 @@
+// Numpad, the keypad editor behind the keypad page.
+
 #ifndef NUMPAD_H
 #define NUMPAD_H
 

@@ -1,3 +1,5 @@
+// Parameter limits: the configured ranges, the window ends a check may move, and the clamping check.
+
 #ifndef PARAMETERLIMITS_H
 #define PARAMETERLIMITS_H
 

@@ -1,3 +1,5 @@
+// ReadingSizes: the reading labels' sizes taken, kept and released, and the layouts run up to the window.
+
 #include "readingsizes.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// ReadingSizes, the size keeper of the reading labels.
+
 #ifndef READINGSIZES_H
 #define READINGSIZES_H
 

@@ -1,3 +1,5 @@
+// The readings rule: the timer action for each occasion from the window's facts.
+
 #include "readingsrule.h"
 
 TimerAction readingsTimerAction(ReadingsOccasion occasion, const ReadingsFacts &facts)

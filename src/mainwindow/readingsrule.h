@@ -1,3 +1,5 @@
+// The readings rule: whether the readings timer starts, stops or keeps running at each occasion.
+
 #ifndef READINGSRULE_H
 #define READINGSRULE_H
 

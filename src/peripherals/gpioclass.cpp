@@ -1,3 +1,5 @@
+// GPIOClass: export, unexport, direction and value of one GPIO line through its files, its number checked.
+
 #include "gpioclass.h"
 
 #include <QDebug>

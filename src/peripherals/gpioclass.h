@@ -1,3 +1,5 @@
+// GPIOClass, the driver of one GPIO line.
+
 #ifndef GPIOCLASS_H
 #define GPIOCLASS_H
 

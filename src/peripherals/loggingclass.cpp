@@ -1,3 +1,5 @@
+// LoggingClass: a CSV row a second in numbered log files; the oldest deleted when free space runs low.
+
 #include "loggingclass.h"
 
 #include <QDebug>

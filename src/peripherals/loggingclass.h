@@ -1,3 +1,5 @@
+// LoggingClass, the CSV data logger.
+
 #ifndef LOGGINGCLASS_H
 #define LOGGINGCLASS_H
 

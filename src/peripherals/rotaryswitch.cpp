@@ -1,3 +1,5 @@
+// RotarySwitch: its GPIO inputs prepared and read, and the position they show.
+
 #include "rotaryswitch.h"
 
 #include <QDebug>

@@ -1,3 +1,5 @@
+// RotarySwitch, the rotary position switch on GPIO inputs.
+
 #ifndef ROTARYSWITCH_H
 #define ROTARYSWITCH_H
 
