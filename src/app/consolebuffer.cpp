@@ -1,4 +1,5 @@
 // The console buffer, its writer thread and the program's console handler on top of it.
+
 #include "consolebuffer.h"
 
 #include "quitsignals.h"

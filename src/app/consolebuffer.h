@@ -1,5 +1,6 @@
 // The program's console: a bounded buffer of console lines that a writer thread of its own writes to standard
 // error.
+
 #ifndef CONSOLEBUFFER_H
 #define CONSOLEBUFFER_H
 

@@ -1,5 +1,6 @@
 // The last-gasp RF-off: the request, the board port's descriptor and path, the held lock files, and the
 // handlers that use them.
+
 #include "lastgasp.h"
 
 #include "signalsafe.h"

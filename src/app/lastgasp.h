@@ -1,4 +1,5 @@
 // The last-gasp RF-off where the orderly teardown cannot run, and the lock files such an end removes.
+
 #ifndef LASTGASP_H
 #define LASTGASP_H
 

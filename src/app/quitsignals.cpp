@@ -1,4 +1,5 @@
 // The termination signals: their handler, the hand-off to the main thread and the stop's console line.
+
 #include "quitsignals.h"
 
 #include "lastgasp.h"

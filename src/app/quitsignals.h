@@ -1,4 +1,5 @@
 // The termination signals end the program through its event loop and its teardown.
+
 #ifndef QUITSIGNALS_H
 #define QUITSIGNALS_H
 

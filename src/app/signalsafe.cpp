@@ -1,4 +1,5 @@
 // The async-signal-safe clock, pause, descriptor write loop and text builder.
+
 #include "signalsafe.h"
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 // Async-signal-safe building blocks: the monotonic clock, a short pause, the one loop that writes a buffer to
 // a descriptor, and text built without allocation.
+
 #ifndef SIGNALSAFE_H
 #define SIGNALSAFE_H
 

@@ -1,5 +1,6 @@
 // The stop guard's thread: RF off and the program's end within their bounds, whatever the window's thread
 // does.
+
 #include "stopguard.h"
 
 #include "consolebuffer.h"

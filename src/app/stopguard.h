@@ -1,4 +1,5 @@
 // The stop guard: RF off within 100 ms of a stop signal and the program's end within a bound.
+
 #ifndef STOPGUARD_H
 #define STOPGUARD_H
 

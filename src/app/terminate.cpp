@@ -1,3 +1,5 @@
+// The exit path, the fatal exits, the teardown's state and the stop teardown run once.
+
 #include "terminate.h"
 
 #include "consolebuffer.h"

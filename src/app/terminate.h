@@ -1,3 +1,5 @@
+// The one exit path, the fatal exits with their box, the teardown's state and bound, and the stop's status.
+
 #ifndef TERMINATE_H
 #define TERMINATE_H
 

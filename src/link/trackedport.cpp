@@ -1,5 +1,6 @@
 // The tracked serial port: the last gasp's knowledge of each open, the board write gate on every write, the
 // direct descriptor write, and where Qt puts a port's lock file.
+
 #include "trackedport.h"
 
 #include "lastgasp.h"

@@ -1,5 +1,6 @@
 // A serial port that the last-gasp ends know from the start of each open, and where the board write gate
 // stands.
+
 #ifndef TRACKEDPORT_H
 #define TRACKEDPORT_H
 
