@@ -124,6 +124,20 @@ void TestFaultsExit::program_end_switches_rf_off_data()
         << QStringList{"", "$ECS,1,0", "$ECG,1", "!$RST", "!$VER"}
         << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 5000;
 
+    // A board that answers every RF-off with OK and stays on: the teardown's rounds run out within
+    // milliseconds, and the console line names the round limit, not the teardown's time. The RF off was
+    // written, so the stop's status.
+    QStringList answersOkAndStaysOn;
+    for (int reply = 0; reply < 20; ++reply) // more than the teardown's rounds
+        answersOkAndStaysOn << "reply ECS $ECS,1,OK\\r\\n";
+    QTest::newRow("SIGTERM with a board that answers OK and stays on: the round limit named, status 0")
+        << rfOn << answersOkAndStaysOn + QStringList{"signal TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program",
+                       "switch-off rounds (the round limit); closing the board port anyway",
+                       "!within the teardown's time"}
+        << QStringList{"$ECS,1,0", "$ECG,1", "$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost}
+        << 0 << 5000;
+
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.
     // Readings only once a second, so the teardown is the first to meet the silent board.
