@@ -390,9 +390,18 @@ void MainWindow::confirm_rf_off_in_teardown()
         ++rounds;
         off = reportedOff();
     }
-    if (!off)
+    if (off)
+        return;
+    // Named by the first of the loop's limits that ended it: a board that answers OK and stays on uses
+    // up the rounds within milliseconds, a silent one the teardown's time.
+    if (rounds > teardown_rf_off_rounds)
+        qDebug() << "RF not reported off after" << rounds
+                 << "switch-off rounds (the round limit); closing the board port anyway";
+    else if (teardownWaitsOver())
         qDebug() << "RF not reported off after" << rounds
                  << "switch-off rounds within the teardown's time; closing the board port anyway";
+    else
+        qDebug() << "RF not reported off after" << rounds << "switch-off rounds: the board port closed";
 }
 
 MainWindow::~MainWindow()

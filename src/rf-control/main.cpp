@@ -1,8 +1,12 @@
+// The rf-control program's entry point: the standard descriptors, the signal and exit handlers, the
+// console, the application and the window, in the order each needs the ones before it.
+
 #include "confighandler.h"
 #include "consolebuffer.h"
 #include "lastgasp.h"
 #include "mainwindow.h"
 #include "quitsignals.h"
+#include "standarddescriptors.h"
 #include "terminate.h"
 #include "theme.h"
 
@@ -10,8 +14,14 @@
 #include <QApplication>
 #include <QDebug>
 
+#include <cstdlib>
+
 int main(int argc, char **argv)
 {
+    // Before anything opens a file: a closed standard descriptor would be taken by the next file opened
+    // (the X connection as standard error). Without them the program ends before it touches the board.
+    if (!openClosedStandardDescriptors())
+        return EXIT_FAILURE;
     // Before QApplication starts its threads (they inherit the mask): only the main thread, which
     // unblocks them in quitOnTerminationSignals, takes the termination signals. Crash signals stay
     // with the thread that faults.

@@ -17,6 +17,9 @@ namespace faults {
 
 namespace {
 const QString configEntry = QStringLiteral("config ");
+const QString closedEntry = QStringLiteral("closed ");
+// The program's window, whose showing ends the start-up where no console can be read.
+const QString windowTitle = QStringLiteral("RF Control");
 const QString signalEntry = QStringLiteral("signal ");
 const QString stopEntry = QStringLiteral("stop ");
 const QString awaitEntry = QStringLiteral("await ");
@@ -98,9 +101,13 @@ void runBoardScenario()
     QVERIFY(board.start());
     QString extraConfig;
     QString startupSignal, signalAtRequest;
+    QList<int> closedDescriptors;
     for (const QString &command : beforeStart) {
         if (command.startsWith(configEntry)) {
             extraConfig += command.mid(configEntry.size()) + "\n";
+        } else if (command.startsWith(closedEntry)) {
+            for (const QString &number : command.mid(closedEntry.size()).split(' ', Qt::SkipEmptyParts))
+                closedDescriptors << number.toInt();
         } else if (command.startsWith(signalEntry) || command.startsWith(stopEntry)) {
             const int at = command.indexOf(atEntry);
             QVERIFY2(at > 0, qPrintable(command));
@@ -114,9 +121,21 @@ void runBoardScenario()
         const QString taken = tcpPortTaken();
         QVERIFY2(taken.isEmpty(), qPrintable(taken));
     }
+    // Standard error closed: the console goes nowhere, and the start-up is over once the window shows.
+    const bool consoleClosed = closedDescriptors.contains(2);
+    QVERIFY2(!consoleClosed || console.isEmpty(), "console lines expected from a program without a console");
     ProgramRun run;
     run.writeFile("config.txt", programConfig(board.linkPath(), extraConfig));
+    run.startWithClosedDescriptors(closedDescriptors);
     QVERIFY(run.start(ProgramRun::Display::Xvfb));
+    const auto startupSeen = [&] {
+        if (!consoleClosed)
+            return run.waitForOutput(startupComplete, startupTimeoutMs);
+        QDeadlineTimer shown(startupTimeoutMs);
+        while (!run.windowExists(windowTitle) && !shown.hasExpired() && run.running())
+            QTest::qWait(50);
+        return run.windowExists(windowTitle);
+    };
     // The serial lock files the program holds when the fault comes; however it ends, none may be left.
     QStringList locks;
     const QString boardPortName = QFileInfo(board.linkPath()).fileName();
@@ -160,8 +179,15 @@ void runBoardScenario()
             duringRun.removeFirst();
             QVERIFY2(board.waitForRequests(1, startupTimeoutMs), "no start-up request");
         } else {
-            QVERIFY2(run.waitForOutput(startupComplete, startupTimeoutMs),
-                     qPrintable(run.output().right(3000)));
+            QVERIFY2(startupSeen(),
+                     consoleClosed ? "the window did not show" : qPrintable(run.output().right(3000)));
+            // Each one it was started without is held by nothing of its own (its X connection, an event
+            // descriptor) that a stray write to it, or a command it starts, would reach.
+            for (const int descriptor : closedDescriptors)
+                QVERIFY2(run.descriptorTarget(descriptor) == QLatin1String("/dev/null"),
+                         qPrintable(QStringLiteral("descriptor %1 open on %2")
+                                        .arg(descriptor)
+                                        .arg(run.descriptorTarget(descriptor))));
         }
         // Readings are running, unless the program went into remote command mode at start-up (its
         // readings stay stopped there).

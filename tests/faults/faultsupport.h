@@ -111,7 +111,10 @@ QString stopRuleBroken(const QStringList &requestsAfterStop, qint64 rfOffAfterMs
 
 // The columns of a board fault table, and the runner a test function calls for the current row.
 // Besides sgsim commands, "beforeStart" may hold "config LINE" (a line added to the program's
-// config.txt) and "signal NAME at REQUEST" or "stop NAME at REQUEST" (sent to the program during its
+// config.txt), "closed N..." (the program starts without these standard descriptors, and each must
+// be open on /dev/null once the start-up is complete; with 2 closed it has no console, so the start-up
+// counts as complete once its window shows and the row names no console lines) and "signal NAME at
+// REQUEST" or "stop NAME at REQUEST" (sent to the program during its
 // start-up, once the board has received that request; the fault is then the signal, and duringRun
 // stays empty), and "duringRun" may hold "signal NAME" (TERM, INT, HUP, QUIT, USR1, SEGV sent to the
 // program), "stop NAME" (the same signal, and the board must see the stop rule above from then on),

@@ -83,6 +83,21 @@ void TestFaultsExit::program_end_switches_rf_off_data()
             << QStringList{QStringLiteral("Signal %1 received: ending the program").arg(sig.second)}
             << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost} << 0 << 10000;
     }
+    // Started by a launcher or service script that closed standard descriptors ("2>&-"): the program
+    // runs as usual, its console going nowhere. Were a closed one taken by its X connection, the
+    // console would write into the X stream and the window's thread wait for a reply for ever: no
+    // window, no readings, RF left on. So each closed one is on /dev/null, the window shows, the
+    // readings run, and the stop puts RF off.
+    const QList<QPair<QString, QString>> closedRows = {{"2", "standard error"},
+                                                       {"1 2", "standard output and error"},
+                                                       {"0 1 2", "all three standard descriptors"}};
+    for (const auto &closed : closedRows) {
+        QTest::newRow(qPrintable("started with " + closed.second +
+                                 " closed, RF on: window shown, readings run, SIGTERM puts RF off, status 0"))
+            << rfOn + QStringList{"closed " + closed.first} << QStringList{"stop TERM"} << QStringList()
+            << QStringList() << QStringList{"$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost} << 0
+            << 10000;
+    }
     // The board answers slowly, so the program is still waiting for it when the second signal comes:
     // it ends at once, but first writes the prebuilt RF-off behind a line end (the empty request).
     const QStringList lastGasp = {"", "$ECS,1,0"};
@@ -108,6 +123,20 @@ void TestFaultsExit::program_end_switches_rf_off_data()
                        "RF_enabled false", "!RF not reported off"}
         << QStringList{"", "$ECS,1,0", "$ECG,1", "!$RST", "!$VER"}
         << QStringList{packetLoss, messageLost, "Communication dropped"} << 0 << 5000;
+
+    // A board that answers every RF-off with OK and stays on: the teardown's rounds run out within
+    // milliseconds, and the console line names the round limit, not the teardown's time. The RF off was
+    // written, so the stop's status.
+    QStringList answersOkAndStaysOn;
+    for (int reply = 0; reply < 20; ++reply) // more than the teardown's rounds
+        answersOkAndStaysOn << "reply ECS $ECS,1,OK\\r\\n";
+    QTest::newRow("SIGTERM with a board that answers OK and stays on: the round limit named, status 0")
+        << rfOn << answersOkAndStaysOn + QStringList{"signal TERM"} << QStringList()
+        << QStringList{"Signal 15 received: ending the program",
+                       "switch-off rounds (the round limit); closing the board port anyway",
+                       "!within the teardown's time"}
+        << QStringList{"$ECS,1,0", "$ECG,1", "$ECS,1,0", "$ECG,1"} << QStringList{packetLoss, messageLost}
+        << 0 << 5000;
 
     // The reply line dies, then the stop request: the teardown writes RF off first and, its reply
     // lost, neither opens a box nor reconnects; it ends well within a service manager's patience.

@@ -135,8 +135,25 @@ bool ProgramRun::start(Display mode, const QStringList &extraEnvironment, const 
             env.insert(entry.left(eq), entry.mid(eq + 1));
     }
     process.setProcessEnvironment(env);
-    process.start(tempDir.filePath(programName), arguments);
+    if (closedDescriptors.isEmpty()) {
+        process.start(tempDir.filePath(programName), arguments);
+    } else {
+        // The shell closes them and replaces itself by the program, which so keeps the shell's id.
+        QString closing;
+        for (const int descriptor : closedDescriptors)
+            closing += QStringLiteral(" %1>&-").arg(descriptor);
+        process.start(QStringLiteral("/bin/sh"),
+                      QStringList{"-c", "exec \"$0\" \"$@\"" + closing, tempDir.filePath(programName)} +
+                          arguments);
+        closedDescriptors.clear();
+    }
     return process.waitForStarted(5000);
+}
+
+QString ProgramRun::descriptorTarget(int descriptor) const
+{
+    return QFile::decodeName(
+        linkText(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(descriptor)));
 }
 
 QStringList ProgramRun::openLockFiles() const

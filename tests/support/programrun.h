@@ -32,6 +32,10 @@ public:
     void writeFile(const QString &name, const QString &content) const;
     void removeFile(const QString &name) const;
 
+    // The program is started without these of its standard descriptors (0, 1, 2), as a launcher or
+    // service script that closed them would start it; its process id is still the program's own. For
+    // the next start only. With 2 closed there is no console to read: output() stays empty.
+    void startWithClosedDescriptors(const QList<int> &descriptors) { closedDescriptors = descriptors; }
     // Starts the program; extra environment entries are "NAME=value" (PATH for a fake sudo, say).
     bool start(Display display = Display::Offscreen, const QStringList &extraEnvironment = {},
                const QStringList &arguments = {});
@@ -71,6 +75,9 @@ public:
     QString displayName() const { return display; }
 
     QProcess &qprocess() { return process; }
+    // What the running program's descriptor is open on, as /proc/<pid>/fd shows it ("/dev/null",
+    // "socket:[1234]"); empty when it is closed.
+    QString descriptorTarget(int descriptor) const;
 
     // kill() also removes the serial lock files the program held (openLockFiles, as it was just before
     // the kill, and each only while it names the program): a killed program cannot remove them.
@@ -90,6 +97,7 @@ private:
     QProcess xvfb;
     QString display;
     QString collected;
+    QList<int> closedDescriptors;
     bool displayStopped = false;
 };
 
