@@ -240,15 +240,16 @@ private slots:
         // Opened under the device's own name, which is gone once the board comes back.
         const QString device = QFileInfo(sim.linkPath()).symLinkTarget();
         QVERIFY(!device.isEmpty());
-        QSerialPort boardPort;
-        serial_Setup(boardPort, device);
-        QVERIFY(boardPort.open(QIODevice::ReadWrite));
         // The old device is held open here too until the end: a pseudo-terminal's number is given out
         // again once nobody holds it, and the returning board must not come back under the old name
-        // (reopening would then rightly need no search).
+        // (reopening would then rightly need no search). Taken before the port opens the device, which
+        // makes it exclusive (only root opens it a second time then).
         const int oldDevice = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         QVERIFY(oldDevice >= 0);
         const auto closeOldDevice = qScopeGuard([oldDevice] { ::close(oldDevice); });
+        QSerialPort boardPort;
+        serial_Setup(boardPort, device);
+        QVERIFY(boardPort.open(QIODevice::ReadWrite));
         QObject context;
         PassThroughState state;
         connectPassThrough(remote.device(), boardPort, context, state);
@@ -705,16 +706,20 @@ private slots:
         QVERIFY(remote.ready());
         auto &socket = static_cast<QTcpSocket &>(remote.device());
         PseudoTerminal board;
+        // A second descriptor of the device, taken before the port opens it exclusively (only root
+        // opens it a second time then).
+        const int filler =
+            ::open(QFile::encodeName(board.slavePath()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(filler >= 0);
+        auto closeFiller = qScopeGuard([filler] { ::close(filler); });
         QSerialPort boardPort;
         serial_Setup(boardPort, board.slavePath());
         QVERIFY(boardPort.open(QIODevice::ReadWrite));
         // The system's queue towards the board filled with NUL bytes, which the board side drops.
-        const int filler =
-            ::open(QFile::encodeName(board.slavePath()).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-        QVERIFY(filler >= 0);
         const QByteArray nuls(1024, '\0');
         while (::write(filler, nuls.constData(), size_t(nuls.size())) > 0) {
         }
+        closeFiller.dismiss();
         ::close(filler);
         QObject context;
         PassThroughState state;
