@@ -1,3 +1,5 @@
+// Opening closed standard descriptors on /dev/null, first thing in main.
+
 #include "standarddescriptors.h"
 
 #include <cerrno>

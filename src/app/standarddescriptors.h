@@ -1,3 +1,6 @@
+// Standard descriptors 0, 1 and 2 that a launcher left closed, opened on /dev/null before anything else opens
+// a file.
+
 #ifndef STANDARDDESCRIPTORS_H
 #define STANDARDDESCRIPTORS_H
 
