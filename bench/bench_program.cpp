@@ -227,8 +227,9 @@ public:
             process.waitForFinished(5000);
         }
         if (!running)
-            std::fprintf(stderr, "bench_program: rf-control (pid %lld) had ended by itself, exit status %d\n",
-                         startedPid, process.exitCode());
+            std::fprintf(stderr, "bench_program: rf-control (pid %lld) had ended by itself (%s %d)\n",
+                         startedPid, process.exitStatus() == QProcess::CrashExit ? "signal" : "exit status",
+                         process.exitCode());
         removeLockFilesOf(startedPid, locksSeen);
     }
     bool start()
