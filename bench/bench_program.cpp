@@ -4,7 +4,9 @@
 // also adds the callgrind figures); the remote figures use TCP port 9001, so run them under
 // `flock /tmp/rfc-tcp9001.lock`:
 //
-//   bench_program startup | tick | idle | remote | sweep | memory | all
+//   bench_program startup | tick | idle | remote | console | sweep | memory | all
+//   RFC_BIN_DIR names the build measured (default: the bench's own); RFC_BASE_BIN_DIR a second build
+//   that `remote` and `console` measure side by side with it, block for block
 //   bench_program sweep-count   (the sweeps counted in instructions; `sweep` runs it under callgrind)
 //   bench_program floor <link> <rounds> <request>...   (the plain-serial reference, see runFloor)
 
@@ -14,6 +16,7 @@
 #include "programrun.h"
 #include "simulator.h"
 #include "simwindow.h"
+#include "tcpport.h"
 #include "ui_mainwindow.h"
 
 #include "sweep.h"
@@ -58,6 +61,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -83,6 +87,10 @@ constexpr quint16 socat63Port = 9012;
 // The goals, as ratios or values (see bench/README.md).
 const Goal startupGoal = Goal::atMost(1.05);
 const Goal roundTripGoal = Goal::atMost(1.05);
+// Readings with the console on, against the base build side by side: the console's lines may cost at
+// most half as many context switches again, and CPU time within the runs' noise.
+const Goal consoleSwitchesGoal = Goal::atMost(1.5);
+const Goal consoleCpuGoal = Goal::atMost(1.10);
 const Goal throughputGoal = Goal::atLeast(0.5);
 const Goal sweepGrowthGoal = Goal::atMost(2.2);
 const Goal sweepCpuGoal = Goal::atMost(10); // ms of CPU for 1001 points, transfer, parse and plot
@@ -118,14 +126,75 @@ QString binDir()
     return QString::fromLocal8Bit(qgetenv("RFC_BIN_DIR"));
 }
 
-// rf-control copied with its data files into a fresh folder, console output to a file there.
+// The bin directory of the build to compare with, side by side in the same run (`remote`, `console`);
+// empty when the run measures one build.
+QString baseBinDir()
+{
+    return QString::fromLocal8Bit(qgetenv("RFC_BASE_BIN_DIR"));
+}
+
+// A child that ends with the bench: should the bench die without its destructors (killed, a timeout),
+// the child gets SIGTERM, and the program takes its own orderly stop, which removes its serial lock
+// files, instead of running on unattended or being killed later by hand with its lock left behind.
+class BenchChildProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The bench ended before the line above took effect: the child has another parent by now.
+        if (::getppid() != bench)
+            ::raise(SIGTERM);
+    }
+
+private:
+    const pid_t bench = ::getpid();
+};
+
+// What a process has used so far, all its threads together.
+struct ProcessUse
+{
+    double switches = 0;  // context switches, voluntary and involuntary, of every thread
+    double cpuMs = 0;     // CPU time of every thread, from their schedstat (nanoseconds)
+    double statCpuMs = 0; // utime + stime of the process (its stat; in clock ticks, 10 ms each here)
+};
+
+ProcessUse operator-(const ProcessUse &after, const ProcessUse &before)
+{
+    return {after.switches - before.switches, after.cpuMs - before.cpuMs, after.statCpuMs - before.statCpuMs};
+}
+
+// Read while the process runs or is stopped. Threads that end between two looks take their share with
+// them; the programs measured here keep theirs for their whole run.
+ProcessUse processUse(qint64 pid)
+{
+    ProcessUse use;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + "/" + task + "/status");
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : status.readAll().split('\n'))
+                if (line.startsWith("voluntary_ctxt_switches:") ||
+                    line.startsWith("nonvoluntary_ctxt_switches:"))
+                    use.switches += line.mid(line.indexOf(':') + 1).trimmed().toDouble();
+        QFile schedstat(tasks + "/" + task + "/schedstat");
+        if (schedstat.open(QIODevice::ReadOnly))
+            use.cpuMs += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    use.statCpuMs = processUsage(pid).cpuTicks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    return use;
+}
+
+// rf-control copied with its data files (from `bin`, the bench's build by default) into a fresh folder,
+// console output to a file there (the console writer always has a reader that takes everything at once,
+// as a terminal would).
 class Program
 {
 public:
-    explicit Program(const QString &config)
+    explicit Program(const QString &config, const QString &bin = binDir())
     {
         for (const char *name : {"rf-control", "theme.css", "logo.png"})
-            QFile::copy(binDir() + "/" + name, dir.filePath(name));
+            QFile::copy(bin + "/" + name, dir.filePath(name));
         QFile::setPermissions(dir.filePath("rf-control"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QFile file(dir.filePath("config.txt"));
@@ -139,22 +208,36 @@ public:
         process.setProcessEnvironment(env);
     }
     ~Program() { kill(); }
-    // SIGKILL, and the serial lock files it held removed, as its own teardown would have.
+    // SIGKILL, and the serial lock files it held removed, as its own teardown would have. The program is
+    // stopped before its lock files are listed: one that closes and reopens its port at that moment (a
+    // board reset, the relay's reopening after a port fault) cannot take a new lock file unseen between
+    // the listing and the kill. A program that had ended by itself is said so; the lock files seen while
+    // it ran that still name it are removed all the same.
     void kill()
     {
+        if (startedPid <= 0 || endHandled)
+            return;
+        endHandled = true;
+        // Until QProcess has reaped it the id is still the program's, a zombie at worst.
+        const bool running = process.state() != QProcess::NotRunning && stopAndWait(startedPid);
+        if (running)
+            noteLockFiles();
         if (process.state() != QProcess::NotRunning) {
-            const qint64 held = pid();
-            const QStringList locks = lockFilesHeldBy(held);
-            ::kill(pid_t(held), SIGCONT);
             process.kill();
             process.waitForFinished(5000);
-            removeLockFilesOf(held, locks);
         }
+        if (!running)
+            std::fprintf(stderr, "bench_program: rf-control (pid %lld) had ended by itself (%s %d)\n",
+                         startedPid, process.exitStatus() == QProcess::CrashExit ? "signal" : "exit status",
+                         process.exitCode());
+        removeLockFilesOf(startedPid, locksSeen);
     }
     bool start()
     {
         process.start(dir.filePath("rf-control"), QStringList());
-        return process.waitForStarted(5000);
+        const bool started = process.waitForStarted(5000);
+        startedPid = started ? process.processId() : 0;
+        return started;
     }
     QString console() const
     {
@@ -173,8 +256,10 @@ public:
                 const QByteArray more = file.readAll();
                 tail += more;
                 seen += more.size();
-                if (tail.contains(wanted))
+                if (tail.contains(wanted)) {
+                    noteLockFiles();
                     return true;
+                }
                 tail = tail.right(wanted.size());
             }
             QThread::usleep(200);
@@ -183,15 +268,46 @@ public:
     }
     QString consolePath() const { return dir.filePath("console.txt"); }
     qint64 pid() const { return process.processId(); }
-    void pause() { ::kill(pid_t(pid()), SIGSTOP); }
+    // Returns once the program is stopped, so what it used can be read as it stands.
+    void pause() { stopAndWait(startedPid); }
     void resume() { ::kill(pid_t(pid()), SIGCONT); }
 
     QTemporaryDir dir;
-    QProcess process;
+    BenchChildProcess process;
 
 private:
+    // The lock files the program holds now, kept with those seen before.
+    void noteLockFiles()
+    {
+        for (const QString &path : lockFilesHeldBy(pid()))
+            if (!locksSeen.contains(path))
+                locksSeen << path;
+    }
+    // SIGSTOP, and the wait (at most a second) until the process is stopped, its stat's state "T". False
+    // when it had ended already (a zombie, or gone).
+    static bool stopAndWait(qint64 pid)
+    {
+        ::kill(pid_t(pid), SIGSTOP);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QDeadlineTimer deadline(1000);
+        while (stat.open(QIODevice::ReadOnly)) {
+            const QByteArray text = stat.readAll();
+            stat.close();
+            const QByteArray state = text.mid(text.lastIndexOf(')') + 2, 1);
+            if (state == "Z" || state == "X")
+                return false;
+            if (state == "T" || deadline.hasExpired())
+                return true;
+            QThread::usleep(100);
+        }
+        return false;
+    }
+
     qint64 seen = 0;
     QByteArray tail;
+    qint64 startedPid = 0;
+    bool endHandled = false;
+    QStringList locksSeen;
 };
 
 bool startBoard(SimulatorProcess &board)
@@ -469,7 +585,8 @@ public:
         if (!relay.isEmpty())
             arguments << "--relay" << relay;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(binDir() + "/board_peer", arguments);
+        // The bench's own peer, whichever build of the program is measured.
+        process.start(QStringLiteral(RFC_DEFAULT_BIN_DIR "/board_peer"), arguments);
         if (!process.waitForStarted(5000))
             return false;
         QDeadlineTimer deadline(5000);
@@ -566,17 +683,54 @@ public:
     int fd = -1;
 };
 
+// One block's figure of a relay, and what the relaying process used for it per unit (per round trip).
+struct BlockFigure
+{
+    double value = -1; // below 0: the relay stopped passing traffic
+    ProcessUse perUnit;
+};
+
+ProcessUse perUnit(const ProcessUse &used, int units)
+{
+    const double n = std::max(units, 1);
+    return {used.switches / n, used.cpuMs / n, used.statCpuMs / n};
+}
+
 // One relay under test: its board peer, the relay itself and a connected client.
 struct Relay
 {
-    explicit Relay(const char *name) : name(name) {}
+    Relay(const char *name, const QString &peerName = QString(), const QString &bin = QString())
+        : name(name), peerName(peerName), bin(bin)
+    {
+    }
+    ~Relay()
+    {
+        client.close();
+        if (socat) {
+            socat->kill();
+            socat->waitForFinished(2000);
+        }
+    }
     const char *name;
+    const QString peerName; // a program relay's: its board peer's link, in the run's folder
+    const QString bin;      // a program relay's build
     // Set when the relay stopped passing traffic; its later blocks are not run and count as 0.
     QString failure;
+    // Set for a relay started afresh for each of its blocks and ended after it: two builds of the program
+    // cannot listen on the same TCP port at once.
+    std::function<bool(Relay &)> startForBlock;
     std::unique_ptr<BoardPeer> peer;
     std::unique_ptr<Program> program;
     std::unique_ptr<QProcess> socat;
     RelayClient client;
+
+    qint64 pid() const { return program ? program->pid() : socat ? socat->processId() : 0; }
+    void end()
+    {
+        client.close();
+        program.reset();
+        peer.reset();
+    }
 };
 
 // False, with the step that failed on stderr, when the relay did not come up.
@@ -586,23 +740,53 @@ bool relayFailed(const Relay &relay, const char *step)
     return false;
 }
 
-bool startProgramRelay(Relay &relay, const QString &dir, SimulatorProcess &board)
+// A program that found its TCP port taken says so on its console (and serves no one).
+const QString cannotListen = QStringLiteral("Unable to start tcpServer");
+
+bool startProgramRelayOnce(Relay &relay, const QString &dir, SimulatorProcess &board)
 {
-    relay.peer = std::make_unique<BoardPeer>(dir + "/peer-program");
+    relay.peer = std::make_unique<BoardPeer>(dir + "/" + relay.peerName);
     if (!relay.peer->start(board.linkPath()))
         return relayFailed(relay, "board peer did not start");
-    relay.program =
-        std::make_unique<Program>("HALQ_port_1 = " + relay.peer->link + "\nremote_command_mode = 2\n");
+    relay.program = std::make_unique<Program>(
+        "HALQ_port_1 = " + relay.peer->link + "\nremote_command_mode = 2\n", relay.bin);
     relay.program->start();
     if (!relay.program->waitFor(startupComplete, 60000)) {
         std::fprintf(stderr, "%s\n", qPrintable(relay.program->console().right(2000)));
         return relayFailed(relay, "start-up did not complete");
     }
+    // The window enters remote mode, and listens, before the start-up's last line.
+    if (relay.program->console().contains(cannotListen))
+        return relayFailed(relay, "could not listen on its TCP port");
     // From here on the board is the raw peer: nothing of sgsim's speed is in the figures.
     relay.peer->send("echo");
     if (!relay.peer->waitForAnswer("echo", 5000))
         return relayFailed(relay, "board peer did not switch to echo");
     return relay.client.connectTo(programRemotePort) || relayFailed(relay, "no connection on its port");
+}
+
+// The test runs on this machine listen on the program's TCP port too, and do not take the bench's flock:
+// while the port is taken (before the start, or when the program could not listen) the program is started
+// again, for up to a minute. Its client would otherwise be served by another program.
+bool startProgramRelay(Relay &relay, const QString &dir, SimulatorProcess &board)
+{
+    QDeadlineTimer deadline(60000);
+    for (;;) {
+        const QString taken = tcpPortTaken(programRemotePort);
+        if (taken.isEmpty()) {
+            if (startProgramRelayOnce(relay, dir, board))
+                return true;
+            if (!relay.program || !relay.program->console().contains(cannotListen))
+                return false;
+        }
+        relay.end();
+        if (deadline.hasExpired())
+            return relayFailed(relay, "its TCP port stayed taken for a minute");
+        std::fprintf(
+            stderr, "bench_program: %s: %s; starting again in 2 s\n", relay.name,
+            qPrintable(taken.isEmpty() ? QString("TCP port %1 is taken").arg(programRemotePort) : taken));
+        QThread::msleep(2000);
+    }
 }
 
 bool startSocatRelay(Relay &relay, const QString &dir, quint16 port, int readSize)
@@ -626,20 +810,44 @@ bool startSocatRelay(Relay &relay, const QString &dir, quint16 port, int readSiz
     return relay.client.connectTo(port) || relayFailed(relay, "no connection on its port");
 }
 
-// Median round trip of a short line (the echo of "$IDN,1\n") over `count` exchanges, in ms; -1 when
-// the relay lost the echo.
-double roundTripBlock(Relay &relay, int count)
+// Median round trip of a short line (the echo of "$IDN,1\n") over `count` exchanges, in ms, with the
+// relaying process's context switches and CPU time per round trip; a value of -1 when the relay lost the
+// echo.
+BlockFigure roundTripBlock(Relay &relay, int count)
 {
     const QByteArray line = "$IDN,1\n";
     std::vector<double> times;
+    const ProcessUse before = processUse(relay.pid());
     for (int i = 0; i < count; ++i) {
         QElapsedTimer clock;
         clock.start();
         if (!relay.client.exchange(line, line.size()))
-            return -1;
+            return {};
         times.push_back(clock.nsecsElapsed() / 1e6);
     }
-    return spreadOf(times).median;
+    return {spreadOf(times).median, perUnit(processUse(relay.pid()) - before, count)};
+}
+
+// A program relay has one client, the bench's: a test run on this machine whose client connects to the
+// program's TCP port (the tests do not take the bench's flock) is served instead, and the bench's client
+// stalls. A block that failed so, with a relay started for each block, runs again (up to this many times in
+// all).
+const QString ownConnection = QStringLiteral("New connection established.");
+constexpr int blockAttempts = 3;
+
+// A program relay of a run with two builds, for one block: started, given time to settle after its
+// start-up (the first paint, the fonts), and warmed up as a relay that stays up is once.
+bool startProgramRelayForBlock(Relay &relay, const QString &dir, SimulatorProcess &board)
+{
+    if (!startProgramRelay(relay, dir, board))
+        return false;
+    QThread::msleep(500);
+    if (roundTripBlock(relay, 50).value >= 0)
+        return true;
+    // Another client taking the program is said by the block's retry; anything else, by the console.
+    if (relay.program->console().count(ownConnection) <= 1)
+        std::fprintf(stderr, "%s\n", qPrintable(relay.program->console().right(1000)));
+    return relayFailed(relay, "lost the warm-up's echo");
 }
 
 // Traffic for the throughput figures: ASCII request-like lines, as a remote controller sends them, whole
@@ -653,7 +861,7 @@ QByteArray remoteTraffic(qint64 bytes)
 enum class Direction { ToBoard, FromBoard, BothAtOnce };
 
 // MB/s of one transfer of `bytes` (each way, for BothAtOnce); -1 when the traffic stalled.
-double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
+BlockFigure throughputBlock(Relay &relay, Direction direction, qint64 bytes)
 {
     const QByteArray traffic = remoteTraffic(bytes);
     QElapsedTimer clock;
@@ -682,30 +890,60 @@ double throughputBlock(Relay &relay, Direction direction, qint64 bytes)
     relay.peer->send("echo");
     relay.peer->waitForAnswer("echo", 5000);
     const qint64 moved = direction == Direction::FromBoard ? bytes : traffic.size();
-    return ok ? moved / 1e6 / seconds : -1;
+    return {ok ? moved / 1e6 / seconds : -1, {}};
 }
 
 // Runs `block` on every relay in turn, block after block, the order reversed every other block (ABBA) so
-// neither side always goes first; returns the values per relay. A relay whose block fails (-1) is marked
-// failed: its later blocks are not run and every one of its blocks from there on counts as `failed` (0 for
-// a rate, infinity for a time), so a relay that breaks under the traffic can never meet a goal.
-std::vector<std::vector<double>> interleave(std::vector<Relay *> relays, int blocks, const char *figure,
-                                            double failed, const std::function<double(Relay &)> &block)
+// neither side always goes first; returns the figures per relay. A relay started for each block is
+// started before its block and ended after it (a block that another client took runs again, see
+// above). A relay whose block fails (a value below 0, or no start)
+// is marked failed: its later blocks are not run and every one of its blocks from there on counts as
+// `failed` (0 for a rate, infinity for a time; what it used, infinite), so a relay that breaks under the
+// traffic can never meet a goal.
+std::vector<std::vector<BlockFigure>> interleave(std::vector<Relay *> relays, int blocks, const char *figure,
+                                                 double failed,
+                                                 const std::function<BlockFigure(Relay &)> &block)
 {
-    std::vector<std::vector<double>> values(relays.size());
+    constexpr double infinite = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<BlockFigure>> figures(relays.size());
     for (int b = 0; b < blocks; ++b) {
         for (size_t k = 0; k < relays.size(); ++k) {
             const size_t i = b % 2 ? relays.size() - 1 - k : k;
             Relay &relay = *relays[i];
-            double value = relay.failure.isEmpty() ? block(relay) : failed;
-            if (value < 0) {
-                relay.failure =
-                    QString("stopped passing traffic in block %1 of \"%2\"").arg(b + 1).arg(figure);
-                value = failed;
+            BlockFigure value;
+            for (int attempt = 1;; ++attempt) {
+                if (relay.failure.isEmpty() && (!relay.startForBlock || relay.startForBlock(relay)))
+                    value = block(relay);
+                const bool intruded = relay.program && relay.program->console().count(ownConnection) > 1;
+                if (relay.startForBlock)
+                    relay.end();
+                if (value.value >= 0 || !intruded || !relay.startForBlock || attempt == blockAttempts)
+                    break;
+                std::fprintf(stderr,
+                             "bench_program: %s: another client connected to the program in block %d of "
+                             "\"%s\" (a test run on its TCP port); the block runs again\n",
+                             relay.name, b + 1, figure);
+                value = {};
             }
-            values[i].push_back(value);
+            if (value.value < 0) {
+                if (relay.failure.isEmpty())
+                    relay.failure =
+                        QString("stopped passing traffic in block %1 of \"%2\"").arg(b + 1).arg(figure);
+                value = {failed, {infinite, infinite, infinite}};
+            }
+            figures[i].push_back(value);
         }
     }
+    return figures;
+}
+
+// One field of every block's figure.
+std::vector<double> fieldOf(const std::vector<BlockFigure> &blocks,
+                            const std::function<double(const BlockFigure &)> &field)
+{
+    std::vector<double> values;
+    for (const BlockFigure &block : blocks)
+        values.push_back(field(block));
     return values;
 }
 
@@ -713,7 +951,7 @@ std::vector<std::vector<double>> interleave(std::vector<Relay *> relays, int blo
 void reportFailures(const std::vector<Relay *> &relays)
 {
     for (Relay *relay : relays) {
-        if (relay->failure.isEmpty())
+        if (relay->failure.isEmpty() || relay->failure.endsWith("(reported)"))
             continue;
         QString hint;
         if (relay->program) {
@@ -728,28 +966,90 @@ void reportFailures(const std::vector<Relay *> &relays)
     }
 }
 
+// The sides of a remote figure: the program, the base build when there is one, and socat.
+struct RemoteSides
+{
+    const std::vector<BlockFigure> *program;
+    const std::vector<BlockFigure> *base; // null without a base build
+    const std::vector<BlockFigure> *socat;
+};
+
+// Prints a figure of the program against each reference: the base build first when there is one (it is
+// the comparison a run with two builds is for), then socat.
+void printAgainst(const char *figure, const char *unit, const RemoteSides &sides,
+                  const std::function<double(const BlockFigure &)> &field, Goal againstBase,
+                  Goal againstSocat)
+{
+    const std::vector<double> program = fieldOf(*sides.program, field);
+    if (sides.base) {
+        const std::vector<double> base = fieldOf(*sides.base, field);
+        printRatio((QByteArray(figure) + ", against the base build").constData(), unit, "program",
+                   spreadOf(program), "base", spreadOf(base), spreadOf(ratiosOf(program, base)), againstBase);
+    }
+    const std::vector<double> socat = fieldOf(*sides.socat, field);
+    printRatio((QByteArray(figure) + ", against socat").constData(), unit, "program", spreadOf(program),
+               "socat", spreadOf(socat), spreadOf(ratiosOf(program, socat)), againstSocat);
+}
+
 void benchRemote()
 {
     QTemporaryDir dir;
     SimulatorProcess board;
     if (!startBoard(board))
         return;
-    Relay program("the program"), socat("socat"), socat63("socat -b 63");
-    if (!startProgramRelay(program, dir.path(), board) || !startSocatRelay(socat, dir.path(), socatPort, 0) ||
+    const bool twoBuilds = !baseBinDir().isEmpty();
+    Relay program("the program", "peer-program", binDir()), base("the base build", "peer-base", baseBinDir()),
+        socat("socat"), socat63("socat -b 63");
+    std::vector<Relay *> relays{&program};
+    if (twoBuilds) {
+        for (Relay *relay : {&program, &base})
+            relay->startForBlock = [&](Relay &r) { return startProgramRelayForBlock(r, dir.path(), board); };
+        relays.push_back(&base);
+        std::printf("the program from %s, the base build from %s, each started for each of its blocks\n",
+                    qPrintable(binDir()), qPrintable(baseBinDir()));
+    } else if (!startProgramRelay(program, dir.path(), board)) {
+        std::fprintf(stderr, "bench_program: a relay did not come up\n");
+        return;
+    }
+    if (!startSocatRelay(socat, dir.path(), socatPort, 0) ||
         !startSocatRelay(socat63, dir.path(), socat63Port, SG_READ_BUFFER_SIZE)) {
         std::fprintf(stderr, "bench_program: a relay did not come up\n");
         return;
     }
-    const std::vector<Relay *> relays{&program, &socat, &socat63};
+    relays.push_back(&socat);
+    relays.push_back(&socat63);
+    const size_t socatAt = relays.size() - 2, socat63At = relays.size() - 1;
     for (Relay *relay : relays)
-        roundTripBlock(*relay, 50); // warm-up
+        if (!relay->startForBlock)
+            roundTripBlock(*relay, 50); // warm-up
 
     const char *tripFigure =
         "TCP relay round trip (\"$IDN,1\" echoed by a raw board peer; block median of 100)";
     const auto trips = interleave(relays, 15, tripFigure, std::numeric_limits<double>::infinity(),
                                   [](Relay &r) { return roundTripBlock(r, 100); });
-    printRatio(tripFigure, "ms", "program", spreadOf(trips[0]), "socat", spreadOf(trips[1]),
-               spreadOf(ratiosOf(trips[0], trips[1])), roundTripGoal);
+    const RemoteSides tripSides{&trips[0], twoBuilds ? &trips[1] : nullptr, &trips[socatAt]};
+    printAgainst(
+        tripFigure, "ms", tripSides, [](const BlockFigure &f) { return f.value; }, roundTripGoal,
+        roundTripGoal);
+    printAgainst(
+        "context switches of the relaying process (every thread) per round trip", "switches", tripSides,
+        [](const BlockFigure &f) { return f.perUnit.switches; }, Goal(), Goal());
+    printAgainst(
+        "CPU time of the relaying process (every thread) per round trip", "us", tripSides,
+        [](const BlockFigure &f) { return f.perUnit.cpuMs * 1e3; }, Goal(), Goal());
+    // A block's CPU time is about one clock tick: the coarse figure is given over all blocks together.
+    const auto statCpu = [&](size_t at) {
+        double sum = 0;
+        for (const BlockFigure &f : trips[at])
+            sum += f.perUnit.statCpuMs * 1e3;
+        return sum / double(std::max<size_t>(trips[at].size(), 1));
+    };
+    std::printf("    (the same from utime + stime over all blocks, in clock ticks of %.0f ms: program %.0f "
+                "us%s, socat "
+                "%.0f us)\n",
+                1000.0 / double(::sysconf(_SC_CLK_TCK)), statCpu(0),
+                twoBuilds ? qPrintable(QString(", base %1 us").arg(statCpu(1), 0, 'f', 0)) : "",
+                statCpu(socatAt));
     reportFailures(relays);
 
     constexpr qint64 megabyte = 1000000;
@@ -762,16 +1062,124 @@ void benchRemote()
         {Direction::FromBoard, "relay throughput, board to remote (1 MB)"},
         {Direction::BothAtOnce, "relay throughput, 1 MB each way at once (per direction)"},
     };
+    const auto rate = [](const BlockFigure &f) { return f.value; };
     for (const auto &d : directions) {
         const auto rates = interleave(relays, 5, d.figure, 0,
                                       [&](Relay &r) { return throughputBlock(r, d.direction, megabyte); });
-        printRatio(d.figure, "MB/s", "program", spreadOf(rates[0]), "socat", spreadOf(rates[1]),
-                   spreadOf(ratiosOf(rates[0], rates[1])), throughputGoal);
+        const std::vector<double> programRates = fieldOf(rates[0], rate),
+                                  socatRates = fieldOf(rates[socatAt], rate),
+                                  socat63Rates = fieldOf(rates[socat63At], rate);
+        printRatio(d.figure, "MB/s", "program", spreadOf(programRates), "socat", spreadOf(socatRates),
+                   spreadOf(ratiosOf(programRates, socatRates)), throughputGoal);
         printRatio("    the same against socat reading 63 bytes at a time", "MB/s", "program",
-                   spreadOf(rates[0]), "socat -b 63", spreadOf(rates[2]),
-                   spreadOf(ratiosOf(rates[0], rates[2])), Goal());
+                   spreadOf(programRates), "socat -b 63", spreadOf(socat63Rates),
+                   spreadOf(ratiosOf(programRates, socat63Rates)), Goal());
+        if (twoBuilds) {
+            const std::vector<double> baseRates = fieldOf(rates[1], rate);
+            printRatio("    the same against the base build", "MB/s", "program", spreadOf(programRates),
+                       "base", spreadOf(baseRates), spreadOf(ratiosOf(programRates, baseRates)), Goal());
+        }
         reportFailures(relays);
     }
+}
+
+// ---- Readings with the console on ----------------------------------------------------------------
+
+// One side of a readings comparison: a build of the program, with its console on or off, reading from a
+// sgsim of its own; stopped (SIGSTOP) while the other side's block runs.
+struct ReadingsSide
+{
+    const char *name;
+    QString bin;
+    bool consoleOn;
+    std::unique_ptr<SimulatorProcess> board;
+    std::unique_ptr<Program> program;
+    std::vector<double> switchesPerTick, cpuPerTick;
+    ProcessUse used; // over all blocks
+    int ticks = 0;
+};
+
+bool startReadingsSide(ReadingsSide &side, int pollingMs)
+{
+    side.board = std::make_unique<SimulatorProcess>();
+    if (!startBoard(*side.board))
+        return false;
+    side.program =
+        std::make_unique<Program>(readingsConfig(side.board->linkPath(), pollingMs) +
+                                      "console_output_enabled = " + (side.consoleOn ? "1" : "0") + "\n",
+                                  side.bin);
+    side.program->start();
+    if (!side.program->waitFor(startupComplete, 60000)) {
+        std::fprintf(stderr, "bench_program: %s: start-up did not complete\n", side.name);
+        return false;
+    }
+    return true;
+}
+
+// Readings at `pollingMs` with the console on: the program against the base build (RFC_BASE_BIN_DIR),
+// or, with one build, against itself with the console off. Both run side by side from the start, each
+// against its own sgsim; each block resumes one, lets its first tick after the stop pass, and measures
+// its whole process (every thread: the console writer's wake-ups are the figure) over the block.
+void consoleFigures(int pollingMs, int blocks, double blockSeconds)
+{
+    const bool twoBuilds = !baseBinDir().isEmpty();
+    ReadingsSide sides[2] = {{"program", binDir(), true, {}, {}, {}, {}, {}, 0},
+                             twoBuilds ? ReadingsSide{"base", baseBinDir(), true, {}, {}, {}, {}, {}, 0}
+                                       : ReadingsSide{"console off", binDir(), false, {}, {}, {}, {}, {}, 0}};
+    for (ReadingsSide &side : sides)
+        if (!startReadingsSide(side, pollingMs))
+            return;
+    QThread::msleep(1000);
+    for (ReadingsSide &side : sides)
+        side.program->pause();
+    const int settleMs = std::max(300, 2 * pollingMs);
+    for (int b = 0; b < blocks; ++b) {
+        for (int k = 0; k < 2; ++k) {
+            ReadingsSide &side = sides[b % 2 ? 1 - k : k];
+            side.program->resume();
+            QThread::msleep(ulong(settleMs));
+            const int ticksBefore = statusQueries(*side.board);
+            const ProcessUse before = processUse(side.program->pid());
+            QThread::msleep(ulong(blockSeconds * 1000));
+            side.program->pause();
+            const ProcessUse used = processUse(side.program->pid()) - before;
+            const int ticks = statusQueries(*side.board) - ticksBefore;
+            if (ticks <= 0)
+                std::printf("    !! %s: no readings tick in block %d\n", side.name, b + 1);
+            side.switchesPerTick.push_back(used.switches / std::max(ticks, 1));
+            side.cpuPerTick.push_back(used.cpuMs / std::max(ticks, 1));
+            side.used = {side.used.switches + used.switches, side.used.cpuMs + used.cpuMs,
+                         side.used.statCpuMs + used.statCpuMs};
+            side.ticks += ticks;
+        }
+    }
+    const QString of =
+        QString(", console on, %1 ms polling (RF on, power and temperature; %2 blocks of %3 s)")
+            .arg(pollingMs)
+            .arg(blocks)
+            .arg(blockSeconds);
+    const QByteArray switchesFigure =
+        ("context switches per readings tick of the whole program" + of).toUtf8();
+    printRatio(switchesFigure.constData(), "switches", sides[0].name, spreadOf(sides[0].switchesPerTick),
+               sides[1].name, spreadOf(sides[1].switchesPerTick),
+               spreadOf(ratiosOf(sides[0].switchesPerTick, sides[1].switchesPerTick)),
+               twoBuilds ? consoleSwitchesGoal : Goal());
+    const QByteArray cpuFigure = ("CPU time per readings tick of the whole program" + of).toUtf8();
+    printRatio(cpuFigure.constData(), "ms", sides[0].name, spreadOf(sides[0].cpuPerTick), sides[1].name,
+               spreadOf(sides[1].cpuPerTick), spreadOf(ratiosOf(sides[0].cpuPerTick, sides[1].cpuPerTick)),
+               twoBuilds ? consoleCpuGoal : Goal());
+    std::printf(
+        "    (over all blocks: %s %d ticks, utime + stime %.3f ms a tick; %s %d ticks, %.3f ms a tick; "
+        "clock ticks of %.0f ms)\n",
+        sides[0].name, sides[0].ticks, sides[0].used.statCpuMs / std::max(sides[0].ticks, 1), sides[1].name,
+        sides[1].ticks, sides[1].used.statCpuMs / std::max(sides[1].ticks, 1),
+        1000.0 / double(::sysconf(_SC_CLK_TCK)));
+}
+
+void benchConsole()
+{
+    consoleFigures(200, 8, 6);
+    consoleFigures(20, 8, 2);
 }
 
 // ---- Sweep -------------------------------------------------------------------------------------
@@ -1316,6 +1724,8 @@ int main(int argc, char **argv)
         benchIdle();
     if (what == "remote" || what == "all")
         benchRemote();
+    if (what == "console" || what == "all")
+        benchConsole();
     if (what == "sweep" || what == "all")
         benchSweep();
     if (what == "sweep-count") // run by `sweep` under callgrind
