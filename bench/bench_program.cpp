@@ -1661,7 +1661,7 @@ void benchMemory()
         SimulatorProcess board;
         if (!startBoard(board))
             return;
-        Relay program("the program");
+        Relay program("the program", "peer-program", binDir());
         if (!startProgramRelay(program, dir.path(), board))
             return;
         const auto cycles = [&](int count) {
