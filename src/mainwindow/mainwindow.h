@@ -383,6 +383,11 @@ public:
     void release_unserved_socket(QTcpSocket *socket);
     // Closes the oldest TCP client that is connected but not served; false when there is none.
     bool close_oldest_unserved_client();
+    // No descriptor left for the next client: accepting pauses, the oldest unserved client is closed to
+    // make room (its disconnect resumes accepting), or with none to close accepting resumes after a pause.
+    void pause_accepting_for_a_descriptor(QTcpServer *server);
+    // Resumes accepting once a descriptor is free, else tries again after a pause.
+    void resume_accepting_when_a_descriptor_is_free(QTcpServer *server);
     // Cuts the TCP objects' signals to the window; the destructor calls it before the form goes.
     void release_remote_sockets();
 

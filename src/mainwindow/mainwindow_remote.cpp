@@ -16,6 +16,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int remote_mode_off = 0;
@@ -29,6 +34,17 @@ constexpr int tcp_clients_held_max = 16;
 // When a connection cannot be accepted (no descriptors left), accepting pauses for this long, or
 // until a client socket closes, instead of retrying at once in a busy loop.
 constexpr int tcp_accept_retry_ms = 1000;
+
+// Whether the process could open one more descriptor now: a duplicate of standard input (always open)
+// is made and closed at once. Another failure than a shortage counts as free (accepting goes on).
+bool descriptorFree()
+{
+    const int spare = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (spare < 0)
+        return errno != EMFILE && errno != ENFILE;
+    ::close(spare);
+    return true;
+}
 
 // The part of a peer address after its last ":", so an IPv4-mapped IPv6 address shows as dotted IPv4.
 QString addressTail(const QString &address)
@@ -147,13 +163,7 @@ void MainWindow::on_pushButton_remote_command_TCP_1_clicked()
     QTcpServer *server = tcpServer;
     connect(server, &QTcpServer::acceptError, this, [this, server] {
         qDebug().noquote() << "TCP server cannot accept a connection:" << server->errorString();
-        server->pauseAccepting();
-        if (close_oldest_unserved_client())
-            return;
-        QTimer::singleShot(tcp_accept_retry_ms, server, [server] {
-            if (server->isListening())
-                server->resumeAccepting();
-        });
+        pause_accepting_for_a_descriptor(server);
     });
 
     // Show the first address other than the IPv4 loopback that has an IPv4 form.
@@ -369,6 +379,35 @@ void MainWindow::TCP_newConnection()
     while (unserved_clients.size() > tcp_clients_held_max - 1 && close_oldest_unserved_client()) {
     }
     release_unserved_socket(previous);
+    // Qt's server says it ran out of descriptors (acceptError) only until its first accept that finds no
+    // connection waiting, whose "try again" it keeps from then on: a later shortage would have it retry
+    // the accept in a busy loop. So the window looks for itself after each client it takes.
+    if (!descriptorFree()) {
+        qDebug().noquote() << "TCP server: no descriptor left for another client, accepting paused";
+        pause_accepting_for_a_descriptor(tcpServer);
+    }
+}
+
+void MainWindow::pause_accepting_for_a_descriptor(QTcpServer *server)
+{
+    server->pauseAccepting();
+    if (close_oldest_unserved_client())
+        return;
+    QTimer::singleShot(tcp_accept_retry_ms, server,
+                       [this, server] { resume_accepting_when_a_descriptor_is_free(server); });
+}
+
+void MainWindow::resume_accepting_when_a_descriptor_is_free(QTcpServer *server)
+{
+    if (!server->isListening())
+        return;
+    if (descriptorFree()) {
+        server->resumeAccepting();
+        return;
+    }
+    server->pauseAccepting();
+    QTimer::singleShot(tcp_accept_retry_ms, server,
+                       [this, server] { resume_accepting_when_a_descriptor_is_free(server); });
 }
 
 bool MainWindow::close_oldest_unserved_client()
@@ -403,8 +442,8 @@ void MainWindow::TCP_client_disconnected()
     if (tcpServer && tcpServer->isListening()) {
         ui->settings_plainTextEdit->appendPlainText(QString(">\tClient [%1] has disconnected.").arg(address));
         ui->settings_plainTextEdit->appendPlainText(tcp_listening_line());
-        // A descriptor is free again: accepting resumes if it had paused for lack of one.
-        tcpServer->resumeAccepting();
+        // A descriptor may be free again: accepting resumes if it had paused for lack of one.
+        resume_accepting_when_a_descriptor_is_free(tcpServer);
     } else {
         ui->settings_plainTextEdit->appendPlainText(
             QString(">\tClient [%1] has been disconnected.").arg(address));

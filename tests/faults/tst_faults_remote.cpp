@@ -331,8 +331,12 @@ void TestFaultsRemote::remote_flooding_without_reading_is_held_bounded_and_dropp
 void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving_data()
 {
     QTest::addColumn<int>("spareDescriptors"); // above those the program uses; 0: no limit set
-    QTest::newRow("100 clients, descriptors to spare") << 0;
-    QTest::newRow("100 clients, descriptors run out after a few") << 6;
+    QTest::addColumn<int>("paceMs");           // between two clients' connects; 0: all at once
+    QTest::newRow("100 clients, descriptors to spare") << 0 << 0;
+    QTest::newRow("100 clients, descriptors run out after a few") << 6 << 0;
+    // Clients that come one by one: each accept after the first finds no other connection waiting, and
+    // the server must still see the shortage when it comes, not retry it in a busy loop.
+    QTest::newRow("100 clients one by one, descriptors run out after a few") << 6 << 20;
 }
 
 // Clients that connect and never leave: at most a fixed number are held, the oldest unserved ones are
@@ -341,6 +345,7 @@ void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_ser
 void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_serving()
 {
     QFETCH(int, spareDescriptors);
+    QFETCH(int, paceMs);
     constexpr int clients = 100;
     constexpr int heldAtMost = 16;
     SimulatorProcess board;
@@ -361,6 +366,8 @@ void TestFaultsRemote::tcp_clients_beyond_the_cap_leave_the_program_idle_and_ser
     for (int i = 0; i < clients; ++i) {
         crowd.push_back(std::make_unique<QTcpSocket>());
         crowd.back()->connectToHost(QStringLiteral("127.0.0.1"), remoteTcpPort);
+        if (paceMs > 0)
+            QTest::qWait(paceMs);
     }
     QTest::qWait(3000);
     const double share = cpuShare(pid);
